@@ -1,0 +1,26 @@
+#pragma once
+// The licence agreement step: ask once, record the answer, end.
+
+#include "winui/Form.h"
+
+class TfrmLic : public winui::TForm {
+public:
+    explicit TfrmLic(winui::TApplication* owner) noexcept;
+    ~TfrmLic();
+
+    winui::TBitBtn BitBtn1{"BitBtn1"};
+    winui::TBitBtn BitBtn2{"BitBtn2"};
+    winui::TMemo Memo1{"Memo1"};
+    winui::TLabel Label1{"Label1"};
+
+    // Keeps the dialog in front once the user has switched to another application. Attached
+    // before any dialog exists, so it acts on frmLic, never on an instance of its own.
+    static void AppOnDeActivate(winui::TObject* Sender) noexcept;
+};
+
+// The one agreement dialog, while it exists.
+extern TfrmLic* frmLic;
+
+// Shows the agreement and records the answer as LicenseAgreed in section Installation of
+// ORVA.INI. An error is returned once both the settings file and the dialog are released.
+winui::Error RunLicenseAgreement() noexcept;

@@ -1,0 +1,21 @@
+#pragma once
+// A settings file in the system's private-profile (INI) format. The object holds only the
+// file's name; nothing touches the disk until a write.
+
+#include "winui/Error.h"
+
+class TIniFile {
+public:
+    explicit TIniFile(const char* fileName) noexcept;
+
+    const char* FileName() const noexcept { return fileName_; }
+
+    // Sets `key` in `section` to `value` as decimal text; other content of the file stays.
+    winui::Error WriteInteger(const char* section, const char* key, int value) const noexcept;
+
+private:
+    char fileName_[260];
+};
+
+// `value` as decimal text into `out` (12 characters hold every int); returns `out`.
+char* FormatDecimal(int value, char (&out)[12]) noexcept;

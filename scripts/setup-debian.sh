@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs, on Debian, everything needed to build, run and test OrvaLic.
+# Does nothing when every tool is already present.
+set -euo pipefail
+
+need=()
+command -v i686-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-i686)
+command -v i686-w64-mingw32-windres  >/dev/null || need+=(binutils-mingw-w64-i686)
+command -v wine   >/dev/null || need+=(wine)
+[ -e /usr/lib/wine/wine ] || [ -x /usr/lib/i386-linux-gnu/wine/bin/wine ] || \
+    dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
+command -v Xvfb   >/dev/null || need+=(xvfb)
+command -v cmake  >/dev/null || need+=(cmake)
+command -v ninja  >/dev/null || need+=(ninja-build)
+command -v xwd    >/dev/null || need+=(x11-apps)
+dpkg -s imagemagick   >/dev/null 2>&1 || need+=(imagemagick)
+dpkg -s fonts-wine    >/dev/null 2>&1 || need+=(fonts-wine)
+dpkg -s fonts-liberation >/dev/null 2>&1 || need+=(fonts-liberation)
+[ -d /usr/src/googletest ] || need+=(googletest)
+command -v makensis >/dev/null || need+=(nsis)
+
+if [ ${#need[@]} -eq 0 ]; then
+    exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO=sudo
+else
+    SUDO=
+fi
+echo "setup: installing ${need[*]}" >&2
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null

@@ -1,0 +1,205 @@
+#include "Application.h"
+
+#include <commctrl.h>
+
+namespace winui {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"OrvaLicApplication";
+// Posted to itself on deactivation, so the event runs after the system's own handling.
+constexpr UINT kDeactivateNotice = WM_APP + 1;
+
+void TitleFromModuleName(wchar_t* title, int capacity)
+{
+    wchar_t path[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    path[length < MAX_PATH ? length : MAX_PATH - 1] = L'\0';
+    const wchar_t* name = path;
+    for (const wchar_t* p = path; *p; ++p)
+        if (*p == L'\\' || *p == L'/' || *p == L':') name = p + 1;
+    ::lstrcpynW(title, name, capacity);
+    wchar_t* dot = nullptr;
+    for (wchar_t* p = title; *p; ++p)
+        if (*p == L'.') dot = p;
+    if (dot) *dot = L'\0';
+}
+
+void WriteToStandardError(const wchar_t* message)
+{
+    const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0, mode = 0;
+    if (::GetConsoleMode(handle, &mode)) {
+        ::WriteConsoleW(handle, message, ::lstrlenW(message), &written, nullptr);
+        ::WriteConsoleW(handle, L"\r\n", 2, &written, nullptr);
+        return;
+    }
+    char bytes[1024];
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, message, -1, bytes, sizeof bytes - 2, nullptr, nullptr);
+    if (length <= 0) return;
+    bytes[length - 1] = '\r';
+    bytes[length] = '\n';
+    ::WriteFile(handle, bytes, static_cast<DWORD>(length + 1), &written, nullptr);
+}
+
+// Restricts the DLL search to the system directory, where the system offers that.
+void RestrictDllSearch()
+{
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    if (!kernel) return;
+    const auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+        reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+}  // namespace
+
+TApplication::~TApplication()
+{
+    if (window_) ::DestroyWindow(window_);
+    if (bigIcon_) ::DestroyIcon(bigIcon_);
+    if (smallIcon_) ::DestroyIcon(smallIcon_);
+}
+
+Error TApplication::Create() noexcept
+{
+    TitleFromModuleName(title_, MAX_PATH);
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    bigIcon_ = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
+                                               ::GetSystemMetrics(SM_CYICON), 0));
+    smallIcon_ = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                                 ::GetSystemMetrics(SM_CYSMICON), 0));
+
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = bigIcon_;
+    windowClass.hIconSm = smallIcon_;
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kWindowClass;
+    if (!::RegisterClassExW(&windowClass)) return Error::Format(L"Unable to register the application window class");
+
+    // A zero-sized popup: never seen, yet it can carry the taskbar entry and the icon.
+    const int x = ::GetSystemMetrics(SM_CXSCREEN) / 2, y = ::GetSystemMetrics(SM_CYSCREEN) / 2;
+    window_ = ::CreateWindowExW(0, kWindowClass, title_,
+                                WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
+                                nullptr, nullptr, instance, this);
+    if (!window_) return Error::Format(L"Unable to create the application window");
+    return {};
+}
+
+void TApplication::BeginModal(HWND form) noexcept
+{
+    modalForm_ = form;
+    ::SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+void TApplication::EndModal() noexcept
+{
+    modalForm_ = nullptr;
+    ::SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+}
+
+void TApplication::ShowError(const Error& error) const noexcept
+{
+    WriteToStandardError(error.Message());
+    ::MessageBoxW(window_, error.Message(), title_[0] ? title_ : L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<TApplication*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_ = window;
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<TApplication*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(window, message, wParam, lParam);
+    return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT TApplication::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    switch (message) {
+    case WM_ACTIVATEAPP:
+        OnActivateApp(wParam != FALSE);
+        return 0;
+    case kDeactivateNotice:
+        if (OnDeactivate) OnDeactivate(this);
+        return 0;
+    case WM_CLOSE:
+        // Closing the taskbar entry closes the modal form as its close box would; the
+        // application window itself lives until shutdown.
+        if (modalForm_) ::PostMessageW(modalForm_, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        // The session ends: leave at once, from inside the modal loop, recording nothing.
+        if (wParam) ::ExitProcess(0);
+        return 0;
+    default:
+        return ::DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+void TApplication::OnActivateApp(bool active) noexcept
+{
+    if (active) {
+        RestoreTopMosts();
+        return;
+    }
+    NormalizeTopMosts();
+    ::PostMessageW(window_, kDeactivateNotice, 0, 0);
+}
+
+BOOL CALLBACK TApplication::CollectTopMost(HWND window, LPARAM selfParam) noexcept
+{
+    auto* self = reinterpret_cast<TApplication*>(selfParam);
+    if (window != self->window_ && ::IsWindowVisible(window) &&
+        (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) && self->topMostCount_ < static_cast<int>(ARRAYSIZE(self->topMosts_)))
+        self->topMosts_[self->topMostCount_++] = window;
+    return TRUE;
+}
+
+void TApplication::NormalizeTopMosts() noexcept
+{
+    // Our topmost windows must not stay in front of the application the user switched to.
+    topMostCount_ = 0;
+    ::EnumThreadWindows(::GetCurrentThreadId(), CollectTopMost, reinterpret_cast<LPARAM>(this));
+    for (int i = 0; i < topMostCount_; ++i)
+        ::SetWindowPos(topMosts_[i], HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TApplication::RestoreTopMosts() noexcept
+{
+    for (int i = 0; i < topMostCount_; ++i)
+        if (::IsWindow(topMosts_[i]))
+            ::SetWindowPos(topMosts_[i], HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    topMostCount_ = 0;
+}
+
+int RunProgram(Error (*run)()) noexcept
+{
+    RestrictDllSearch();
+
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+
+    TApplication application;
+    Application = &application;
+    Error error = application.Create();
+    if (!error) error = run();
+    if (error) application.ShowError(error);
+    Application = nullptr;
+    return error ? 1 : 0;
+}
+
+}  // namespace winui

@@ -1,0 +1,69 @@
+#pragma once
+// The application object: a hidden top-level window that owns every form, carries the
+// program's taskbar entry and turns the system's activation notices into events.
+
+#include <windows.h>
+
+#include "Error.h"
+
+namespace winui {
+
+class TObject {
+protected:
+    TObject() = default;
+    ~TObject() = default;
+};
+
+using TNotifyEvent = void (*)(TObject* Sender);
+
+class TApplication : public TObject {
+public:
+    TApplication() = default;
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Registers the window class and creates the hidden application window, titled with the
+    // executable's file name and carrying the icon resource "MAINICON".
+    Error Create() noexcept;
+
+    HWND Handle() const noexcept { return window_; }
+    const wchar_t* Title() const noexcept { return title_; }
+
+    // Raised from the message loop, after the application has put its own topmost windows
+    // out of the topmost band, whenever another application becomes active.
+    TNotifyEvent OnDeactivate = nullptr;
+
+    // A modal form shows the application's taskbar entry for as long as it runs.
+    void BeginModal(HWND form) noexcept;
+    void EndModal() noexcept;
+
+    // The top-level handler of errors: the message goes to the standard error handle when one
+    // is attached, and into an error box.
+    void ShowError(const Error& error) const noexcept;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+    void OnActivateApp(bool active) noexcept;
+    void NormalizeTopMosts() noexcept;
+    void RestoreTopMosts() noexcept;
+    static BOOL CALLBACK CollectTopMost(HWND window, LPARAM self) noexcept;
+
+    HWND window_ = nullptr;
+    HWND modalForm_ = nullptr;
+    HICON bigIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+    wchar_t title_[MAX_PATH] = {};
+    HWND topMosts_[32] = {};
+    int topMostCount_ = 0;
+};
+
+// The one application object, alive from start-up to shutdown.
+extern TApplication* Application;
+
+// The program's start and end around `run`: safe DLL search, common controls, the application
+// object; an error from any of them is shown by the top-level handler. Returns the exit status.
+int RunProgram(Error (*run)()) noexcept;
+
+}  // namespace winui

@@ -1,0 +1,205 @@
+#include "Controls.h"
+
+#include <commctrl.h>
+
+#include "Codepage.h"
+#include "Glyph.h"
+
+namespace winui {
+
+Error TControl::Create(const ControlDescription& description, const CreateContext& context) noexcept
+{
+    description_ = &description;
+    const Bounds bounds = ScaleByTextHeight(description.bounds, context.textHeight, context.designTextHeight);
+    return CreateWindowFor(description, bounds, context);
+}
+
+Error TControl::CreateChild(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle,
+                            const ControlDescription& description, const Bounds& b, HWND parent) noexcept
+{
+    window_ = ::CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, b.left, b.top, b.width,
+                                b.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(description.id)),
+                                ::GetModuleHandleW(nullptr), nullptr);
+    if (!window_) return Error::Format(L"Unable to create the control %hs", description.name);
+    return {};
+}
+
+namespace {
+
+DWORD TabStyle(const ControlDescription& description, const CreateContext& context)
+{
+    if (description.tabOrder < 0) return WS_GROUP;
+    // One group from the first control in tab order on: the arrow keys walk it like Tab does.
+    return WS_TABSTOP | (context.firstInTabOrder ? WS_GROUP : 0);
+}
+
+HFONT CreateFontFromSpec(const FontSpec& spec, int height)
+{
+    return ::CreateFontW(height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                         spec.face);
+}
+
+bool HighContrastOn()
+{
+    HIGHCONTRASTW contrast = {};
+    contrast.cbSize = sizeof contrast;
+    return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+}  // namespace
+
+Error TLabel::CreateWindowFor(const ControlDescription& description, const Bounds& scaled,
+                              const CreateContext& context) noexcept
+{
+    Bounds bounds = scaled;
+    if (description.autoSize) {
+        ScreenDC dc;
+        SelectGuard font(dc.get(), context.formFont);
+        RECT extent = {0, 0, 0, 0};
+        ::DrawTextW(dc.get(), description.caption, -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        bounds.width = extent.right;
+        bounds.height = extent.bottom;
+    }
+    if (Error error = CreateChild(L"STATIC", description.caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX |
+                                      TabStyle(description, context), 0, description, bounds, context.parent))
+        return error;
+    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(context.formFont), FALSE);
+    return {};
+}
+
+Error TMemo::CreateWindowFor(const ControlDescription& description, const Bounds& bounds,
+                             const CreateContext& context) noexcept
+{
+    DWORD style = ES_MULTILINE | TabStyle(description, context);
+    if (description.readOnly) style |= ES_READONLY;
+    if (description.wantReturns) style |= ES_WANTRETURN;
+    if (description.scrollBars == ScrollBars::Vertical) style |= WS_VSCROLL | ES_AUTOVSCROLL;
+    if (!description.wordWrap) style |= WS_HSCROLL | ES_AUTOHSCROLL;
+    if (Error error = CreateChild(L"EDIT", L"", style, WS_EX_CLIENTEDGE, description, bounds, context.parent))
+        return error;
+
+    HFONT font = context.formFont;
+    if (description.ownFont) {
+        font_.reset(CreateFontFromSpec(*description.ownFont, ScaleByTextHeight(description.ownFont->height,
+                                                                                context.textHeight,
+                                                                                context.designTextHeight)));
+        if (!font_) return Error::Format(L"Unable to create the font of %hs", description.name);
+        font = font_.get();
+    }
+    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SetWindowSubclass(Handle(), KeyFilter, 0, 0);
+
+    if (description.linesResource)
+        if (Error error = LoadLines(description.linesResource)) return error;
+    // Open at the start of line 1, scrolled to the top, with nothing selected.
+    ::SendMessageW(Handle(), EM_SETSEL, 0, 0);
+    ::SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
+    return {};
+}
+
+Error TMemo::LoadLines(const wchar_t* resourceName) noexcept
+{
+    const HMODULE module = ::GetModuleHandleW(nullptr);
+    const HRSRC info = ::FindResourceW(module, resourceName, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    const HGLOBAL data = info ? ::LoadResource(module, info) : nullptr;
+    const auto* bytes = data ? static_cast<const unsigned char*>(::LockResource(data)) : nullptr;
+    if (!bytes) return Error::Format(L"Unable to load the text of %hs", Description()->name);
+    const size_t size = ::SizeofResource(module, info);
+    HeapArray<wchar_t> text(size + 1);
+    if (!text) return Error::Format(L"Out of memory");
+    DecodeCp1252(bytes, size, text.get());
+    ::SetWindowTextW(Handle(), text.get());
+    return {};
+}
+
+HBRUSH TMemo::OnControlColor(HDC dc) noexcept
+{
+    // Read-only edits paint like statics; this one keeps the window colours. Its text is black
+    // as designed, but follows the system in high contrast so it stays readable.
+    const bool black = Description()->ownFontIsBlack && !HighContrastOn();
+    ::SetTextColor(dc, black ? RGB(0, 0, 0) : ::GetSysColor(COLOR_WINDOWTEXT));
+    ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
+    return ::GetSysColorBrush(COLOR_WINDOW);
+}
+
+LRESULT CALLBACK TMemo::KeyFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                  DWORD_PTR) noexcept
+{
+    switch (message) {
+    case WM_GETDLGCODE:
+        // The text box takes Enter and Escape itself, and the dialog manager must not select
+        // its whole text when it receives the focus.
+        return (::DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTALLKEYS) & ~DLGC_HASSETSEL;
+    case WM_KEYDOWN:
+    case WM_CHAR:
+        // A multi-line edit in a dialog closes it on Escape; here Escape does nothing.
+        if (wParam == VK_ESCAPE) return 0;
+        break;
+    case WM_NCDESTROY:
+        ::RemoveWindowSubclass(window, KeyFilter, 0);
+        break;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+int TBitBtn::ModalResultOf(BitBtnKind kind) noexcept
+{
+    switch (kind) {
+    case BitBtnKind::Ok: return IDOK;
+    case BitBtnKind::Cancel: return IDCANCEL;
+    default: return 0;
+    }
+}
+
+Error TBitBtn::CreateWindowFor(const ControlDescription& description, const Bounds& bounds,
+                               const CreateContext& context) noexcept
+{
+    const DWORD style = (description.buttonKind == BitBtnKind::Ok ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
+                        TabStyle(description, context);
+    if (Error error = CreateChild(L"BUTTON", description.caption, style, 0, description, bounds, context.parent))
+        return error;
+    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(context.formFont), FALSE);
+    if (description.buttonKind == BitBtnKind::Custom) return {};
+    return CreateGlyphs(description.buttonKind,
+                        ScaleByTextHeight(kDesignGlyphSize, context.textHeight, context.designTextHeight));
+}
+
+Error TBitBtn::CreateGlyphs(BitBtnKind kind, int size) noexcept
+{
+    // One image per push-button state: normal, hot, pressed, disabled, default, stylus hot.
+    constexpr int kStates = 6;
+    constexpr int kDisabledState = 3;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size * kStates;
+    info.bmiHeader.biHeight = -size;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueBitmap strip(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    HeapArray<uint32_t> glyph(static_cast<size_t>(size) * size);
+    if (!strip || !glyph) return Error::Format(L"Unable to create the glyph of %hs", Description()->name);
+
+    const StockGlyph stock = kind == BitBtnKind::Ok ? StockGlyph::Ok : StockGlyph::Cancel;
+    auto* pixels = static_cast<uint32_t*>(bits);
+    for (int state = 0; state < kStates; ++state) {
+        RenderStockGlyph(stock, state == kDisabledState, size, glyph.get());
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) pixels[y * size * kStates + state * size + x] = glyph.get()[y * size + x];
+    }
+
+    glyphs_.reset(::ImageList_Create(size, size, ILC_COLOR32, kStates, 0));
+    if (!glyphs_ || ::ImageList_Add(glyphs_.get(), strip.get(), nullptr) < 0)
+        return Error::Format(L"Unable to create the glyph of %hs", Description()->name);
+
+    BUTTON_IMAGELIST images = {};
+    images.himl = glyphs_.get();
+    images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+    ::SendMessageW(Handle(), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+    return {};
+}
+
+}  // namespace winui

@@ -1,0 +1,91 @@
+#pragma once
+// The controls a form description can hold. Each is a field of its form, created from its
+// entry in the description; the window itself is owned by the form's window.
+
+#include <windows.h>
+
+#include "Error.h"
+#include "Handle.h"
+#include "Layout.h"
+
+namespace winui {
+
+// What a control needs from its form to realise its description on this display.
+struct CreateContext {
+    HWND parent;
+    HFONT formFont;
+    int textHeight;        // the form font's text height on this display
+    int designTextHeight;  // the same at the design density
+    bool firstInTabOrder;
+};
+
+class TControl {
+public:
+    explicit TControl(const char* name) noexcept : name_(name) {}
+    virtual ~TControl() = default;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    const char* Name() const noexcept { return name_; }
+    HWND Handle() const noexcept { return window_; }
+    const ControlDescription* Description() const noexcept { return description_; }
+
+    virtual ControlKind Kind() const noexcept = 0;
+    Error Create(const ControlDescription& description, const CreateContext& context) noexcept;
+
+    // WM_CTLCOLOR*: the brush to paint the control with, or nullptr for the system's default.
+    virtual HBRUSH OnControlColor(HDC) noexcept { return nullptr; }
+
+protected:
+    virtual Error CreateWindowFor(const ControlDescription& description, const Bounds& bounds,
+                                  const CreateContext& context) noexcept = 0;
+    Error CreateChild(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle,
+                      const ControlDescription& description, const Bounds& bounds, HWND parent) noexcept;
+
+private:
+    const char* name_;
+    HWND window_ = nullptr;
+    const ControlDescription* description_ = nullptr;
+};
+
+class TLabel final : public TControl {
+public:
+    using TControl::TControl;
+    ControlKind Kind() const noexcept override { return ControlKind::Label; }
+
+private:
+    Error CreateWindowFor(const ControlDescription&, const Bounds&, const CreateContext&) noexcept override;
+};
+
+class TMemo final : public TControl {
+public:
+    using TControl::TControl;
+    ControlKind Kind() const noexcept override { return ControlKind::Memo; }
+    HBRUSH OnControlColor(HDC dc) noexcept override;
+
+private:
+    Error CreateWindowFor(const ControlDescription&, const Bounds&, const CreateContext&) noexcept override;
+    Error LoadLines(const wchar_t* resourceName) noexcept;
+    static LRESULT CALLBACK KeyFilter(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
+
+    UniqueFont font_;
+};
+
+class TBitBtn final : public TControl {
+public:
+    using TControl::TControl;
+    ControlKind Kind() const noexcept override { return ControlKind::BitBtn; }
+
+    // The modal result a button of this kind closes its form with, 0 for a custom one.
+    static int ModalResultOf(BitBtnKind kind) noexcept;
+    // Glyph edge at the design density, in pixels.
+    static constexpr int kDesignGlyphSize = 16;
+
+private:
+    Error CreateWindowFor(const ControlDescription&, const Bounds&, const CreateContext&) noexcept override;
+    Error CreateGlyphs(BitBtnKind kind, int size) noexcept;
+
+    UniqueImageList glyphs_;
+};
+
+}  // namespace winui

@@ -1,0 +1,247 @@
+#include "Form.h"
+
+#include <string.h>
+
+namespace winui {
+
+namespace {
+
+// An in-memory dialog template with no controls: the form sizes and fills the window itself,
+// in pixels, so the dialog manager only runs focus, default button and keyboard navigation.
+struct alignas(4) EmptyDialogTemplate {
+    DLGTEMPLATE header;
+    WORD menu;
+    WORD windowClass;
+    WORD title;
+};
+
+DWORD BorderStyleBits(BorderStyle)
+{
+    return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | DS_MODALFRAME | DS_3DLOOK;
+}
+
+}  // namespace
+
+TForm::TForm(TApplication* owner, const FormDescription& description,
+             std::initializer_list<TControl*> fields) noexcept
+    : owner_(owner), description_(description)
+{
+    for (TControl* field : fields)
+        if (fieldCount_ < kMaxFields) fields_[fieldCount_++] = field;
+}
+
+TForm::~TForm() { Release(); }
+
+void TForm::Release() noexcept
+{
+    if (window_) ::DestroyWindow(window_);
+    window_ = nullptr;
+    font_.reset();
+}
+
+Error TForm::Create() noexcept
+{
+    if (window_) return {};
+    if (Error error = CreateFormFont()) return error;
+
+    EmptyDialogTemplate dialogTemplate = {};
+    dialogTemplate.header.style = BorderStyleBits(description_.border);
+    window_ = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &dialogTemplate.header,
+                                           owner_ ? owner_->Handle() : nullptr, DialogProc,
+                                           reinterpret_cast<LPARAM>(this));
+    if (!window_) return Error::Format(L"Unable to create the window %hs", description_.name);
+    ::SetWindowTextW(window_, description_.caption);
+    KeepOnlyMoveAndClose();
+
+    RECT frame = {0, 0, ScaleByTextHeight(description_.clientWidth, textHeight_, description_.designTextHeight),
+                  ScaleByTextHeight(description_.clientHeight, textHeight_, description_.designTextHeight)};
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+    ::SetWindowPos(window_, nullptr, description_.designLeft, description_.designTop, frame.right - frame.left,
+                   frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+
+    if (Error error = CreateControls()) {
+        Release();
+        return error;
+    }
+    ArrangeWindowOrder();
+    return {};
+}
+
+Error TForm::CreateFormFont() noexcept
+{
+    ScreenDC dc;
+    const int pixelsPerInch = ::GetDeviceCaps(dc.get(), LOGPIXELSY);
+    const FontSpec& spec = description_.font;
+    font_.reset(::CreateFontW(FontHeightForDensity(spec.height, pixelsPerInch, description_.designPixelsPerInch), 0, 0,
+                              0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                              spec.face));
+    if (!font_) return Error::Format(L"Unable to create the font of %hs", description_.name);
+    SelectGuard select(dc.get(), font_.get());
+    TEXTMETRICW metrics = {};
+    ::GetTextMetricsW(dc.get(), &metrics);
+    textHeight_ = metrics.tmHeight > 0 ? metrics.tmHeight : description_.designTextHeight;
+    return {};
+}
+
+TControl* TForm::FieldNamed(const char* name) const noexcept
+{
+    for (int i = 0; i < fieldCount_; ++i)
+        if (strcmp(fields_[i]->Name(), name) == 0) return fields_[i];
+    return nullptr;
+}
+
+Error TForm::CreateControls() noexcept
+{
+    int firstTab = -1;
+    for (int i = 0; i < description_.controlCount; ++i) {
+        const int order = description_.controls[i].tabOrder;
+        if (order >= 0 && (firstTab < 0 || order < firstTab)) firstTab = order;
+    }
+    // In the order of the description, as they were designed.
+    for (int i = 0; i < description_.controlCount; ++i) {
+        const ControlDescription& control = description_.controls[i];
+        TControl* field = FieldNamed(control.name);
+        if (!field || field->Kind() != control.kind)
+            return Error::Format(L"The form %hs has no field %hs", description_.name, control.name);
+        const CreateContext context = {window_, font_.get(), textHeight_, description_.designTextHeight,
+                                       control.tabOrder >= 0 && control.tabOrder == firstTab};
+        if (Error error = field->Create(control, context)) return error;
+        if (control.kind == ControlKind::BitBtn && control.buttonKind == BitBtnKind::Ok)
+            ::SendMessageW(window_, DM_SETDEFID, static_cast<WPARAM>(control.id), 0);
+    }
+    return {};
+}
+
+void TForm::ArrangeWindowOrder() noexcept
+{
+    // The window order is the tab order, with each label placed immediately before the control
+    // it names, so screen readers name that control with the label's caption.
+    HWND previous = HWND_TOP;
+    auto place = [&previous](HWND control) {
+        ::SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = control;
+    };
+    for (int order = 0; order < kMaxFields; ++order) {
+        for (int i = 0; i < fieldCount_; ++i) {
+            const ControlDescription* control = fields_[i]->Description();
+            if (!control || control->tabOrder != order) continue;
+            for (int j = 0; j < fieldCount_; ++j) {
+                const ControlDescription* label = fields_[j]->Description();
+                if (label && label->focusControl && strcmp(label->focusControl, control->name) == 0)
+                    place(fields_[j]->Handle());
+            }
+            place(fields_[i]->Handle());
+        }
+    }
+}
+
+void TForm::KeepOnlyMoveAndClose() noexcept
+{
+    const HMENU menu = ::GetSystemMenu(window_, FALSE);
+    if (!menu) return;
+    for (int i = ::GetMenuItemCount(menu) - 1; i >= 0; --i) {
+        const UINT id = ::GetMenuItemID(menu, i);
+        if (id != SC_MOVE && id != SC_CLOSE) ::DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    }
+}
+
+bool TForm::IsModifiedEnterOrEscape(const MSG& message) noexcept
+{
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+    if (message.wParam != VK_RETURN && message.wParam != VK_ESCAPE) return false;
+    return ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0;
+}
+
+Error TForm::ShowModal(int& modalResult) noexcept
+{
+    modalResult = mrNone;
+    if (!window_) return Error::Format(L"The window %hs does not exist", description_.name);
+
+    RECT frame;
+    ::GetWindowRect(window_, &frame);
+    const Point corner = CentreOnScreen(frame.right - frame.left, frame.bottom - frame.top,
+                                        ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+    ::SetWindowPos(window_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    const HWND owner = owner_ ? owner_->Handle() : nullptr;
+    if (owner_) owner_->BeginModal(window_);
+    if (owner) ::EnableWindow(owner, FALSE);
+    ::ShowWindow(window_, SW_SHOW);
+    ::SetFocus(::GetNextDlgTabItem(window_, nullptr, FALSE));
+
+    Error error;
+    modalResult_ = mrNone;
+    while (modalResult_ == mrNone) {
+        MSG message;
+        const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+        if (got == -1) {
+            error = Error::Format(L"The message loop of %hs failed", description_.name);
+            break;
+        }
+        if (got == 0) {
+            // Someone asked the thread to quit: leave it for an outer loop and close as Cancel.
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            modalResult_ = mrCancel;
+            break;
+        }
+        // Enter and Escape act only with no modifier held.
+        if (IsModifiedEnterOrEscape(message)) continue;
+        if (!::IsDialogMessageW(window_, &message)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+    }
+
+    // Enable the owner before hiding, so activation returns to this application.
+    if (owner) ::EnableWindow(owner, TRUE);
+    ::SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (owner_) owner_->EndModal();
+    modalResult = modalResult_;
+    return error;
+}
+
+INT_PTR CALLBACK TForm::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    if (message == WM_INITDIALOG) {
+        auto* self = reinterpret_cast<TForm*>(lParam);
+        self->window_ = window;
+        ::SetWindowLongPtrW(window, DWLP_USER, lParam);
+        // The focus is set when the form is shown.
+        return FALSE;
+    }
+    auto* self = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, DWLP_USER));
+    return self ? self->OnMessage(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR TForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept
+{
+    switch (message) {
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+        return reinterpret_cast<INT_PTR>(OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+    default:
+        return FALSE;
+    }
+}
+
+void TForm::OnCommand(int id, int notification) noexcept
+{
+    // The close box, Close and Alt+F4 arrive here from the dialog manager as IDCANCEL.
+    if (notification != BN_CLICKED) return;
+    if (id == mrOk || id == mrCancel) modalResult_ = id;
+}
+
+HBRUSH TForm::OnControlColor(HDC dc, HWND control) noexcept
+{
+    for (int i = 0; i < fieldCount_; ++i)
+        if (fields_[i]->Handle() == control) return fields_[i]->OnControlColor(dc);
+    return nullptr;
+}
+
+}  // namespace winui

@@ -1,0 +1,67 @@
+#pragma once
+// A form: a dialog window created, hidden, from its declarative description, with the
+// controls of the description bound to the form's fields by name, then shown modally.
+
+#include <windows.h>
+
+#include <initializer_list>
+
+#include "Application.h"
+#include "Controls.h"
+#include "Error.h"
+#include "Handle.h"
+#include "Layout.h"
+
+namespace winui {
+
+constexpr int mrNone = 0;
+constexpr int mrOk = IDOK;
+constexpr int mrCancel = IDCANCEL;
+
+class TForm : public TObject {
+public:
+    static constexpr int kMaxFields = 16;
+
+    // `fields` are the form's control fields; each must have an entry of the same name and kind
+    // in `description`. Nothing is created until Create.
+    TForm(TApplication* owner, const FormDescription& description, std::initializer_list<TControl*> fields) noexcept;
+    ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    // Creates the hidden window and its controls from the description.
+    Error Create() noexcept;
+    // Destroys the window; the form can be created again.
+    void Release() noexcept;
+
+    // Centres and shows the form, runs its modal loop until it closes, hides it and gives the
+    // modal result.
+    Error ShowModal(int& modalResult) noexcept;
+
+    HWND Handle() const noexcept { return window_; }
+    int TextHeight() const noexcept { return textHeight_; }
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+    INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+    void OnCommand(int id, int notification) noexcept;
+    HBRUSH OnControlColor(HDC dc, HWND control) noexcept;
+
+    Error CreateFormFont() noexcept;
+    Error CreateControls() noexcept;
+    void ArrangeWindowOrder() noexcept;
+    void KeepOnlyMoveAndClose() noexcept;
+    TControl* FieldNamed(const char* name) const noexcept;
+    static bool IsModifiedEnterOrEscape(const MSG& message) noexcept;
+
+    TApplication* owner_;
+    const FormDescription& description_;
+    TControl* fields_[kMaxFields] = {};
+    int fieldCount_ = 0;
+    HWND window_ = nullptr;
+    UniqueFont font_;
+    int textHeight_ = 0;
+    int modalResult_ = mrNone;
+};
+
+}  // namespace winui

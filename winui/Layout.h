@@ -1,0 +1,73 @@
+#pragma once
+// Declarative description of a form: its settings and controls as plain data, and the pure
+// functions that place it on a display of any density.
+
+namespace winui {
+
+struct Bounds {
+    int left, top, width, height;
+    friend bool operator==(const Bounds&, const Bounds&) = default;
+};
+
+struct FontSpec {
+    const wchar_t* face;
+    int height;  // pixels; negative means character height, as in LOGFONT
+    bool bold;
+};
+
+enum class ControlKind { Label, Memo, BitBtn };
+enum class BitBtnKind { Custom, Ok, Cancel };
+enum class ScrollBars { None, Vertical };
+enum class BorderStyle { Dialog };
+enum class FormPosition { ScreenCenter };
+
+struct ControlDescription {
+    ControlKind kind;
+    const char* name;
+    int id;
+    Bounds bounds;
+    int tabOrder = -1;  // -1: the control takes no focus
+    const wchar_t* caption = nullptr;
+    bool autoSize = false;                  // label: fits itself to its caption
+    const char* focusControl = nullptr;     // label: the control it names, for screen readers
+    const FontSpec* ownFont = nullptr;      // nullptr: the form's font
+    bool ownFontIsBlack = false;            // memo: black text instead of the system colour
+    bool readOnly = false;
+    bool wordWrap = false;
+    bool wantReturns = false;
+    ScrollBars scrollBars = ScrollBars::None;
+    const wchar_t* linesResource = nullptr;  // memo: RCDATA holding its lines, Windows-1252
+    BitBtnKind buttonKind = BitBtnKind::Custom;
+};
+
+struct FormDescription {
+    const char* name;
+    const wchar_t* caption;
+    BorderStyle border;
+    int clientWidth, clientHeight;
+    FormPosition position;
+    int designLeft, designTop;
+    FontSpec font;
+    int designPixelsPerInch;
+    int designTextHeight;
+    const ControlDescription* controls;
+    int controlCount;
+};
+
+// The form font's pixel height on a display of `pixelsPerInch`.
+int FontHeightForDensity(int designHeight, int pixelsPerInch, int designPixelsPerInch) noexcept;
+
+// A design value scaled by actual text height / design text height, rounded to nearest.
+int ScaleByTextHeight(int value, int textHeight, int designTextHeight) noexcept;
+Bounds ScaleByTextHeight(const Bounds& bounds, int textHeight, int designTextHeight) noexcept;
+
+struct Point {
+    int x, y;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// Top-left corner that centres a window on the screen: each coordinate rounded toward zero,
+// never negative.
+Point CentreOnScreen(int windowWidth, int windowHeight, int screenWidth, int screenHeight) noexcept;
+
+}  // namespace winui
