@@ -90,6 +90,9 @@ Error TApplication::Create() noexcept
                                 WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
                                 nullptr, nullptr, instance, this);
     if (!window_) return Error::Format(L"Unable to create the application window");
+    // The taskbar shows the window's own icons.
+    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
     return {};
 }
 

@@ -1,0 +1,229 @@
+#include "Driver.h"
+
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+void SendKey(WORD vk, bool up)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+std::wstring ExePath()
+{
+    wchar_t path[MAX_PATH * 2];
+    const DWORD length = GetEnvironmentVariableW(L"ORVA_EXE", path, ARRAYSIZE(path));
+    if (length == 0 || length >= ARRAYSIZE(path)) throw std::runtime_error("ORVA_EXE is not set");
+    return path;
+}
+
+struct FindData {
+    DWORD processId;
+    const wchar_t* caption;
+    bool visibleOnly;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK Collect(HWND window, LPARAM param)
+{
+    auto* data = reinterpret_cast<FindData*>(param);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId != data->processId) return TRUE;
+    if (data->visibleOnly && !IsWindowVisible(window)) return TRUE;
+    if (data->caption && WindowText(window) != data->caption) return TRUE;
+    data->found.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+void Press(const std::vector<Key>& keys)
+{
+    for (const Key& key : keys) {
+        if (key.ctrl) SendKey(VK_CONTROL, false);
+        if (key.shift) SendKey(VK_SHIFT, false);
+        if (key.alt) SendKey(VK_MENU, false);
+        SendKey(key.vk, false);
+        SendKey(key.vk, true);
+        if (key.alt) SendKey(VK_MENU, true);
+        if (key.shift) SendKey(VK_SHIFT, true);
+        if (key.ctrl) SendKey(VK_CONTROL, true);
+        Sleep(60);
+    }
+}
+
+void ReleaseModifiers()
+{
+    for (WORD vk : {VK_MENU, VK_SHIFT, VK_CONTROL, VK_LMENU, VK_RMENU, VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL})
+        SendKey(vk, true);
+}
+
+void ClickAt(POINT screen)
+{
+    // Every event carries the position, so the press lands where the move went.
+    INPUT input[3] = {};
+    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (int i = 0; i < 3; ++i) {
+        input[i].type = INPUT_MOUSE;
+        input[i].mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
+        input[i].mi.dy = MulDiv(screen.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
+        input[i].mi.dwFlags = flags[i] | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        SendInput(1, &input[i], sizeof input[i]);
+        Sleep(30);
+    }
+}
+
+std::wstring IniPath()
+{
+    wchar_t directory[MAX_PATH];
+    GetWindowsDirectoryW(directory, MAX_PATH);
+    return std::wstring(directory) + L"\\ORVA.INI";
+}
+
+std::optional<std::string> ReadIni()
+{
+    const HANDLE file = CreateFileW(IniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+void WriteIni(const std::string& bytes)
+{
+    const HANDLE file = CreateFileW(IniPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create ORVA.INI");
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+void RemoveIni()
+{
+    const std::wstring path = IniPath();
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
+}
+
+Program::Program(const std::wstring& arguments, const wchar_t* environment)
+{
+    const std::wstring exe = ExePath();
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    if (!arguments.empty()) commandLine += L" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        environment ? CREATE_UNICODE_ENVIRONMENT : 0, const_cast<wchar_t*>(environment), nullptr,
+                        &startup, &info_))
+        throw std::runtime_error("cannot start OrvaLic.exe");
+}
+
+Program::~Program()
+{
+    if (Running()) Kill();
+    if (info_.hProcess) CloseHandle(info_.hProcess);
+    if (info_.hThread) CloseHandle(info_.hThread);
+}
+
+bool Program::Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+
+void Program::Kill()
+{
+    TerminateProcess(info_.hProcess, 255);
+    WaitForSingleObject(info_.hProcess, 5000);
+}
+
+std::vector<HWND> Program::TopLevelWindows() const
+{
+    FindData data = {info_.dwProcessId, nullptr, false, {}};
+    EnumWindows(Collect, reinterpret_cast<LPARAM>(&data));
+    return data.found;
+}
+
+HWND Program::WaitForWindow(const wchar_t* caption, DWORD ms) const
+{
+    const DWORD start = GetTickCount();
+    do {
+        FindData data = {info_.dwProcessId, caption, true, {}};
+        EnumWindows(Collect, reinterpret_cast<LPARAM>(&data));
+        if (!data.found.empty()) return data.found.front();
+        if (!Running()) return nullptr;
+        Sleep(10);
+    } while (GetTickCount() - start < ms);
+    return nullptr;
+}
+
+std::optional<DWORD> Program::WaitForExit(DWORD ms) const
+{
+    if (WaitForSingleObject(info_.hProcess, ms) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD status = 0;
+    GetExitCodeProcess(info_.hProcess, &status);
+    return status;
+}
+
+int Program::FocusedControlId() const
+{
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    if (!GetGUIThreadInfo(info_.dwThreadId, &gui) || !gui.hwndFocus) return 0;
+    return GetDlgCtrlID(gui.hwndFocus);
+}
+
+int Program::WaitForFocus(int id, DWORD ms) const
+{
+    const DWORD start = GetTickCount();
+    int focused = FocusedControlId();
+    while (focused != id && GetTickCount() - start < ms) {
+        Sleep(10);
+        focused = FocusedControlId();
+    }
+    return focused;
+}
+
+void Program::Activate(HWND window) const
+{
+    SetForegroundWindow(window);
+    const DWORD start = GetTickCount();
+    while (GetForegroundWindow() != window && GetTickCount() - start < 2000) Sleep(10);
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[512];
+    const LRESULT length = SendMessageTimeoutW(window, WM_GETTEXT, ARRAYSIZE(text), reinterpret_cast<LPARAM>(text),
+                                               SMTO_ABORTIFHUNG, 2000, nullptr)
+                               ? static_cast<LRESULT>(lstrlenW(text))
+                               : 0;
+    return std::wstring(text, static_cast<size_t>(length));
+}
+
+RECT ClientRectOnScreen(HWND window)
+{
+    RECT rect;
+    GetClientRect(window, &rect);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+RECT ChildRectInParentClient(HWND parent, int id)
+{
+    RECT rect = {};
+    GetWindowRect(GetDlgItem(parent, id), &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+}  // namespace e2e

@@ -1,0 +1,77 @@
+#pragma once
+// Drives the real OrvaLic.exe from another process of the same Wine prefix: starts it, finds
+// its windows, presses real keys and reads back ORVA.INI and the exit status.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The IDs of the dialog's controls, as its description gives them.
+constexpr int kLabelId = 1000;
+constexpr int kMemoId = 1001;
+constexpr int kAcceptId = IDOK;
+constexpr int kDeclineId = IDCANCEL;
+
+constexpr wchar_t kDialogCaption[] = L"License Agreement for Lumbrel";
+
+struct Key {
+    WORD vk;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+// Presses each key in turn, with its modifiers held, through SendInput.
+void Press(const std::vector<Key>& keys);
+// Lets every modifier go, so that one case cannot leave Alt or Shift down for the next.
+void ReleaseModifiers();
+void ClickAt(POINT screen);
+
+// Full path of C:\windows\ORVA.INI in this prefix.
+std::wstring IniPath();
+std::optional<std::string> ReadIni();
+void WriteIni(const std::string& bytes);
+void RemoveIni();
+
+class Program {
+public:
+    // Starts OrvaLic.exe (path from ORVA_EXE) with `arguments` after the program name.
+    explicit Program(const std::wstring& arguments = L"", const wchar_t* environment = nullptr);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    DWORD ProcessId() const { return info_.dwProcessId; }
+    DWORD ThreadId() const { return info_.dwThreadId; }
+    bool Running() const;
+
+    // The visible top-level window of this process with `caption`, waited for up to `ms`.
+    HWND WaitForWindow(const wchar_t* caption, DWORD ms = 10000) const;
+    HWND WaitForDialog(DWORD ms = 10000) const { return WaitForWindow(kDialogCaption, ms); }
+    // Every top-level window of the process, visible or not.
+    std::vector<HWND> TopLevelWindows() const;
+
+    // The exit status once the process has ended, or nothing after `ms`.
+    std::optional<DWORD> WaitForExit(DWORD ms = 10000) const;
+    // Control ID of the window that has the keyboard focus in the program's thread, 0 if none.
+    int FocusedControlId() const;
+    // Waits until FocusedControlId() is `id`; returns the last value seen.
+    int WaitForFocus(int id, DWORD ms = 2000) const;
+
+    // Brings `window` to the foreground and waits until it is active.
+    void Activate(HWND window) const;
+    void Kill();
+
+private:
+    PROCESS_INFORMATION info_ = {};
+};
+
+std::wstring WindowText(HWND window);
+RECT ClientRectOnScreen(HWND window);
+RECT ChildRectInParentClient(HWND parent, int id);
+
+}  // namespace e2e

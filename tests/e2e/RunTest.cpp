@@ -1,0 +1,191 @@
+// Every way the dialog closes, what each leaves in ORVA.INI, and how the process ends.
+
+#include "Session.h"
+
+namespace e2e {
+namespace {
+
+POINT CentreOf(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+// The close box, found by asking the dialog itself which part of its frame is where.
+std::optional<POINT> CloseBoxOf(HWND window)
+{
+    RECT frame, client;
+    GetWindowRect(window, &frame);
+    client = ClientRectOnScreen(window);
+    for (int y = frame.top; y < client.top; ++y)
+        for (int x = frame.right - 1; x > frame.right - 80; --x) {
+            DWORD_PTR hit = 0;
+            SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 1000, &hit);
+            if (hit == HTCLOSE) return POINT{x - 3, y + 3};
+        }
+    return std::nullopt;
+}
+
+enum class Close { AcceptClick, DeclineClick, CloseBox, SystemMenuClose, AltF4 };
+
+struct CloseCase {
+    const char* name;
+    Close how;
+    const char* record;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class Closing : public Session, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(Closing, RecordsItsAnswerAndExitsZero)
+{
+    const CloseCase& c = GetParam();
+    ASSERT_TRUE(Start());
+    switch (c.how) {
+    case Close::AcceptClick: ClickAt(CentreOf(GetDlgItem(dialog_, kAcceptId))); break;
+    case Close::DeclineClick: ClickAt(CentreOf(GetDlgItem(dialog_, kDeclineId))); break;
+    case Close::CloseBox: {
+        const std::optional<POINT> box = CloseBoxOf(dialog_);
+        ASSERT_TRUE(box) << "the dialog has a close box";
+        ClickAt(*box);
+        break;
+    }
+    case Close::SystemMenuClose:
+        Press({{VK_SPACE, false, false, true}});
+        Sleep(200);
+        Press({{'C'}});
+        break;
+    case Close::AltF4: Press({{VK_F4, false, false, true}}); break;
+    }
+    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(ReadIni(), std::optional<std::string>(c.record));
+}
+
+const CloseCase kCloseCases[] = {
+    {"AcceptButton", Close::AcceptClick, kAccepted},
+    {"DeclineButton", Close::DeclineClick, kDeclined},
+    {"CloseBox", Close::CloseBox, kDeclined},
+    {"SystemMenuClose", Close::SystemMenuClose, kDeclined},
+    {"AltF4", Close::AltF4, kDeclined},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, Closing, ::testing::ValuesIn(kCloseCases),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// The file as it was before the run, the answer given, and the file the private-profile
+// service leaves: other sections, keys and comments kept, blank lines dropped, CRLF endings.
+struct IniCase {
+    const char* name;
+    std::optional<std::string> before;
+    bool accept;
+    std::string after;
+};
+
+void PrintTo(const IniCase& c, std::ostream* os) { *os << c.name; }
+
+class Record : public Session, public ::testing::WithParamInterface<IniCase> {};
+
+TEST_P(Record, LeavesTheFileAsTheServiceWritesIt)
+{
+    const IniCase& c = GetParam();
+    if (c.before) WriteIni(*c.before);
+    ASSERT_TRUE(Start());
+    Press({{static_cast<WORD>(c.accept ? 'A' : 'D'), false, false, true}});
+    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(ReadIni(), std::optional<std::string>(c.after));
+}
+
+const IniCase kIniCases[] = {
+    {"NoFileAccepted", std::nullopt, true, kAccepted},
+    {"NoFileDeclined", std::nullopt, false, kDeclined},
+    {"EarlierOneBecomesZero", std::string(kAccepted), false, kDeclined},
+    {"EarlierZeroBecomesOne", std::string(kDeclined), true, kAccepted},
+    {"OtherSectionsAndKeysKept",
+     std::string("; written by the installer\r\n[Paths]\r\nTarget=C:\\Lumbrel\r\n\r\n[Installation]\r\n"
+                 "Step=3\r\nLicenseAgreed=0\r\nUser=Jane\r\n\r\n[Tail]\r\nX=1\r\n"),
+     true,
+     "; written by the installer\r\n[Paths]\r\nTarget=C:\\Lumbrel\r\n[Installation]\r\nStep=3\r\n"
+     "LicenseAgreed=1\r\nUser=Jane\r\n[Tail]\r\nX=1\r\n"},
+    {"SectionAddedAfterOthers", std::string("[Paths]\r\nTarget=C:\\Lumbrel\r\n"), false,
+     "[Paths]\r\nTarget=C:\\Lumbrel\r\n[Installation]\r\nLicenseAgreed=0\r\n"},
+    {"KeyAddedToExistingSection", std::string("[Installation]\r\nStep=3\r\n"), true,
+     "[Installation]\r\nStep=3\r\nLicenseAgreed=1\r\n"},
+    {"CaseOfExistingNamesKept", std::string("[INSTALLATION]\r\nlicenseagreed=1\r\n"), false,
+     "[INSTALLATION]\r\nlicenseagreed=0\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Record, ::testing::ValuesIn(kIniCases),
+                         [](const ::testing::TestParamInfo<IniCase>& info) { return std::string(info.param.name); });
+
+class Run : public Session {};
+
+TEST_F(Run, IgnoresCommandLineArguments)
+{
+    for (const wchar_t* arguments : {L"/S", L"--decline extra \"quoted arg\"", L"/LicenseAgreed=1 ORVA.INI"}) {
+        SCOPED_TRACE(testing::Message() << "arguments: " << std::string(arguments, arguments + lstrlenW(arguments)));
+        RemoveIni();
+        ASSERT_TRUE(Start(arguments));
+        EXPECT_EQ(program_->WaitForFocus(kMemoId), kMemoId);
+        Press({{'D', false, false, true}});
+        EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
+        EXPECT_EQ(ReadIni(), std::optional<std::string>(kDeclined));
+        program_.reset();
+    }
+}
+
+TEST_F(Run, UnwritableFileShowsTheErrorAndExitsOne)
+{
+    // A directory in the file's place makes the private-profile service fail.
+    ASSERT_TRUE(CreateDirectoryW(IniPath().c_str(), nullptr));
+    ASSERT_TRUE(Start());
+    Press({{'A', false, false, true}});
+
+    const HWND box = program_->WaitForWindow(L"OrvaLic", 5000);
+    ASSERT_TRUE(box) << "an error box titled with the program's name";
+    std::wstring message;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (WindowText(child) == L"Unable to write to ORVA.INI") message = WindowText(child);
+    EXPECT_EQ(message, L"Unable to write to ORVA.INI");
+    EXPECT_TRUE(program_->Running()) << "the process waits for the box";
+
+    program_->Activate(box);
+    Press({{VK_RETURN}});
+    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(1));
+    EXPECT_EQ(GetFileAttributesW(IniPath().c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY)
+        << "nothing was written in its place";
+}
+
+TEST_F(Run, LogOffWhileShownExitsZeroWithoutRecord)
+{
+    ASSERT_TRUE(Start());
+    // What the system sends every top-level window when the session ends.
+    const std::vector<HWND> windows = program_->TopLevelWindows();
+    ASSERT_FALSE(windows.empty());
+    for (HWND window : windows) {
+        DWORD_PTR agreed = 0;
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, &agreed);
+        EXPECT_NE(agreed, 0u) << "the program lets the session end";
+    }
+    for (HWND window : windows)
+        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, nullptr);
+    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(ReadIni(), std::nullopt);
+}
+
+// Its icon is checked in-process: Wine answers WM_GETICON from another process with nothing.
+TEST_F(Run, ApplicationWindowCarriesTitleAndOwnsTheDialog)
+{
+    ASSERT_TRUE(Start());
+    const HWND application = GetWindow(dialog_, GW_OWNER);
+    ASSERT_TRUE(application);
+    EXPECT_EQ(WindowText(application), L"OrvaLic");
+    EXPECT_TRUE(IsWindowVisible(application)) << "it carries the taskbar entry while the dialog is shown";
+    EXPECT_FALSE(GetWindowLongW(application, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(GetWindowLongW(dialog_, GWL_EXSTYLE) & WS_EX_APPWINDOW) << "the dialog has no entry of its own";
+    CloseDialog();
+}
+
+}  // namespace
+}  // namespace e2e

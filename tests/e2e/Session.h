@@ -1,0 +1,48 @@
+#pragma once
+// One run of the program from the first frame of its dialog to its exit.
+
+#include <gtest/gtest.h>
+
+#include "Driver.h"
+
+namespace e2e {
+
+constexpr char kAccepted[] = "[Installation]\r\nLicenseAgreed=1\r\n";
+constexpr char kDeclined[] = "[Installation]\r\nLicenseAgreed=0\r\n";
+
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ReleaseModifiers();
+        RemoveIni();
+    }
+
+    void TearDown() override
+    {
+        program_.reset();
+        RemoveIni();
+        ReleaseModifiers();
+    }
+
+    // Starts the program and waits until its dialog is the active window.
+    HWND Start(const std::wstring& arguments = L"")
+    {
+        program_.emplace(arguments);
+        dialog_ = program_->WaitForDialog();
+        if (dialog_) program_->Activate(dialog_);
+        return dialog_;
+    }
+
+    // Ends a dialog left open by a case, as its close box would.
+    void CloseDialog()
+    {
+        PostMessageW(dialog_, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
+    }
+
+    std::optional<Program> program_;
+    HWND dialog_ = nullptr;
+};
+
+}  // namespace e2e
