@@ -16,11 +16,11 @@ void SendKey(WORD vk, bool up)
     SendInput(1, &input, sizeof input);
 }
 
-std::wstring ExePath()
+std::wstring ExePath(const wchar_t* variable)
 {
     wchar_t path[MAX_PATH * 2];
-    const DWORD length = GetEnvironmentVariableW(L"ORVA_EXE", path, ARRAYSIZE(path));
-    if (length == 0 || length >= ARRAYSIZE(path)) throw std::runtime_error("ORVA_EXE is not set");
+    const DWORD length = GetEnvironmentVariableW(variable, path, ARRAYSIZE(path));
+    if (length == 0 || length >= ARRAYSIZE(path)) throw std::runtime_error("the program's path is not set");
     return path;
 }
 
@@ -118,9 +118,9 @@ void RemoveIni()
     if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
 }
 
-Program::Program(const std::wstring& arguments, const wchar_t* environment)
+Program::Program(const std::wstring& arguments, const wchar_t* environment, const wchar_t* exeVariable)
 {
-    const std::wstring exe = ExePath();
+    const std::wstring exe = ExePath(exeVariable);
     std::wstring commandLine = L"\"" + exe + L"\"";
     if (!arguments.empty()) commandLine += L" " + arguments;
     STARTUPINFOW startup = {};

@@ -39,8 +39,10 @@ void RemoveIni();
 
 class Program {
 public:
-    // Starts OrvaLic.exe (path from ORVA_EXE) with `arguments` after the program name.
-    explicit Program(const std::wstring& arguments = L"", const wchar_t* environment = nullptr);
+    // Starts the program whose path the environment variable `exeVariable` holds (OrvaLic.exe
+    // by default) with `arguments` after the program name.
+    explicit Program(const std::wstring& arguments = L"", const wchar_t* environment = nullptr,
+                     const wchar_t* exeVariable = L"ORVA_EXE");
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
