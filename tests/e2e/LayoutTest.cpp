@@ -128,6 +128,12 @@ TEST_F(Layout, TextBoxOpensAtTheTopWithNothingSelected)
     EXPECT_FALSE(style & WS_HSCROLL) << "long lines wrap";
     // Wrapped lines make more visual lines than the 90 stored ones.
     EXPECT_GT(SendMessageW(memo, EM_GETLINECOUNT, 0, 0), 90);
+
+    // The Windows-1252 text reads right whatever the system's ANSI code page.
+    std::wstring text(static_cast<size_t>(SendMessageW(memo, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(SendMessageW(memo, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    EXPECT_EQ(text.rfind(L"PLEASE READ THIS LICENCE AGREEMENT", 0), 0u);
+    for (wchar_t c : {L'\x201C', L'\x201D', L'\x2122'}) EXPECT_NE(text.find(c), std::wstring::npos) << int(c);
     CloseDialog();
 }
 

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# no_display.sh ORVALIC_EXE: without a display the dialog cannot be shown. That is an error,
+# reported on the standard error handle with exit status 1, and never recorded as a decline.
+# Runs in a prefix of its own: a process without a display must not disturb the shared desktop.
+set -uo pipefail
+exe=$1
+state=${ORVA_TESTENV:?}
+prefix=$state/prefix-nodisplay
+. "$state/env"
+unset DISPLAY WAYLAND_DISPLAY
+export WINEPREFIX=$prefix WINEDEBUG=-all
+[ -d "$prefix" ] || cp -a "$state/template" "$prefix"
+rm -rf "$prefix/drive_c/windows/ORVA.INI"
+
+failed=0
+check() {
+    if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=$((failed + 1)); fi
+}
+
+stderr=$(timeout 120 wine "$exe" 2>&1 >/dev/null)
+status=$?
+wineserver -k 2>/dev/null
+
+echo "exit status $status; standard error: $stderr"
+check "exit status 1" '[ "$status" -eq 1 ]'
+check "the message names what failed" '[[ "$stderr" == *"Unable to create the application window"* ]]'
+check "no entry written" '[ ! -e "$prefix/drive_c/windows/ORVA.INI" ]'
+echo "$((3 - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,382 @@
+# shellcheck shell=bash
+# Sourced by tests/env/{start,stop,wine-run} and scripts/run.sh: a private X display and
+# private 32-bit Wine prefixes with a virtual desktop. Every process started here is detached
+# and recorded by pid, so that it can be stopped exactly and never holds a caller's pipe.
+
+ORVA_ENV_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+ORVA_SCREEN=1280x1024x24
+ORVA_DESKTOP_NAME=Orva
+ORVA_DESKTOP_SIZE=1280x1024
+# Mono and Gecko are never needed and cost a download prompt; winemenubuilder would write
+# menu entries into the user's home.
+ORVA_DLL_OVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
+# Quiet, but a DLL that fails to load is still named (otherwise exit status 53 is the only sign).
+ORVA_WINEDEBUG_DEFAULT='-all,err+module'
+
+orva_log() { printf '%s: %s\n' "${ORVA_TOOL:-orva-env}" "$*" >&2; }
+orva_die() { orva_log "$*"; exit 1; }
+
+orva_now() { date +%s.%N; }
+orva_elapsed() { awk -v a="$1" -v b="$(orva_now)" 'BEGIN { printf "%.1f", b - a }'; }
+
+# Closes every descriptor above 2 of the current (sub)shell. CTest, and whatever started it,
+# waits for end-of-file on its pipes: a daemon that inherited one would hang the run.
+orva_close_fds() {
+    local fd
+    for fd in "/proc/$BASHPID/fd/"*; do
+        fd=${fd##*/}
+        if [ "$fd" -gt 2 ] 2>/dev/null; then
+            eval "exec $fd>&-" 2>/dev/null || true
+        fi
+    done
+}
+
+# orva_detach LOG COMMAND...: starts COMMAND in its own session, its standard descriptors on
+# LOG and /dev/null and no other descriptor of ours; sets ORVA_PID. Without job control a
+# background child is no group leader, so setsid execs in place and $! is the command itself.
+orva_detach() {
+    local log=$1
+    shift
+    ( orva_close_fds; exec setsid "$@" </dev/null >>"$log" 2>&1 ) &
+    ORVA_PID=$!
+}
+
+# orva_quiet LOG COMMAND...: runs COMMAND to completion the same way and returns its status.
+# Wine's services, started by the first program of a server session, inherit these descriptors.
+orva_quiet() {
+    local log=$1
+    shift
+    ( orva_close_fds; exec "$@" </dev/null >>"$log" 2>&1 )
+}
+
+# orva_pid_alive PID NAME: PID runs and its command name starts with NAME (guards against a
+# recycled pid).
+orva_pid_alive() {
+    local pid=$1 name=$2 comm
+    [[ $pid =~ ^[0-9]+$ ]] || return 1
+    comm=$(cat "/proc/$pid/comm" 2>/dev/null) || return 1
+    [[ $comm == "$name"* ]] && orva_running "$pid"
+}
+
+# orva_running PID: PID exists and has not exited (a child of ours that died stays a zombie
+# until we reap it).
+orva_running() {
+    kill -0 "$1" 2>/dev/null && [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" != Z ]
+}
+
+# orva_wait_gone PID SECONDS: waits until PID has exited; returns 1 on timeout.
+orva_wait_gone() {
+    local pid=$1 tenths=$(( $2 * 10 )) i
+    for (( i = 0; i < tenths; i++ )); do
+        orva_running "$pid" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# orva_read_pidfile FILE: prints the pid recorded on the file's first line.
+orva_read_pidfile() { [ -f "$1" ] && head -n 1 "$1"; }
+
+# --- X display ------------------------------------------------------------------------------
+
+# orva_xvfb_start PIDFILE LOG: starts a private Xvfb on the first free display from :90 up,
+# waits until it accepts connections (Xvfb writes its number to -displayfd only then),
+# records "pid :N" in PIDFILE and sets ORVA_DISPLAY.
+orva_xvfb_start() {
+    local pidfile=$1 log=$2 n i ready=$1.displayfd
+    for (( n = 90; n < 190; n++ )); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        rm -f "$ready"
+        ( orva_close_fds
+          exec setsid Xvfb ":$n" -screen 0 "$ORVA_SCREEN" -nolisten tcp -displayfd 3 \
+              3>"$ready" </dev/null >>"$log" 2>&1 ) &
+        ORVA_PID=$!
+        for (( i = 0; i < 200; i++ )); do
+            [ -s "$ready" ] && break
+            orva_running "$ORVA_PID" || break
+            sleep 0.05
+        done
+        if [ -s "$ready" ] && orva_pid_alive "$ORVA_PID" Xvfb; then
+            rm -f "$ready"
+            ORVA_DISPLAY=:$n
+            echo "$ORVA_PID $ORVA_DISPLAY" >"$pidfile"
+            return 0
+        fi
+        # Lost a race for :$n to another server, or it hung: try the next number.
+        kill "$ORVA_PID" 2>/dev/null
+        orva_wait_gone "$ORVA_PID" 5 || kill -KILL "$ORVA_PID" 2>/dev/null
+    done
+    rm -f "$ready"
+    orva_log "no free X display in :90-:189 (see $log)"
+    return 1
+}
+
+orva_xvfb_stop() {
+    local pidfile=$1 pid
+    pid=$(orva_read_pidfile "$pidfile") || return 0
+    pid=${pid%% *}
+    if orva_pid_alive "$pid" Xvfb; then
+        kill "$pid" 2>/dev/null
+        orva_wait_gone "$pid" 5 || kill -KILL "$pid" 2>/dev/null
+    fi
+    rm -f "$pidfile"
+}
+
+orva_xvfb_alive() {
+    local line
+    line=$(orva_read_pidfile "$1") || return 1
+    orva_pid_alive "${line%% *}" Xvfb
+}
+
+# orva_display_reachable DISPLAY: an X server answers on DISPLAY.
+orva_display_reachable() {
+    if command -v xwininfo >/dev/null; then
+        timeout 5 xwininfo -root -display "$1" >/dev/null 2>&1
+    else
+        timeout 5 xwd -root -silent -display "$1" >/dev/null 2>&1
+    fi
+}
+
+# --- Wine ------------------------------------------------------------------------------------
+
+# orva_wine PREFIX LOG COMMAND...: runs a Wine command in PREFIX, output to LOG.
+orva_wine() {
+    local prefix=$1 log=$2
+    shift 2
+    WINEPREFIX=$prefix WINEARCH=win32 WINEDLLOVERRIDES=$ORVA_DLL_OVERRIDES \
+        WINEDEBUG=$ORVA_WINEDEBUG_DEFAULT orva_quiet "$log" "$@"
+}
+
+# orva_server_start PREFIX LOG PIDFILE: starts a persistent wineserver for PREFIX in the
+# foreground of its own session (so its pid is known) and waits until its socket listens.
+orva_server_start() {
+    local prefix=$1 log=$2 pidfile=$3 i
+    WINEPREFIX=$prefix orva_detach "$log" wineserver --persistent --foreground
+    for (( i = 0; i < 100; i++ )); do
+        # The server works in its own socket directory; the socket appears once it listens.
+        [ -S "/proc/$ORVA_PID/cwd/socket" ] && break
+        orva_running "$ORVA_PID" || break
+        sleep 0.05
+    done
+    if ! [ -S "/proc/$ORVA_PID/cwd/socket" ] || ! orva_pid_alive "$ORVA_PID" wineserver; then
+        orva_log "wineserver for $prefix did not start (see $log)"
+        return 1
+    fi
+    echo "$ORVA_PID $prefix" >"$pidfile"
+}
+
+# orva_server_stop PIDFILE [PREFIX]: stops the server recorded in PIDFILE; with PREFIX, also
+# any other server of that prefix. Its Wine processes end with it.
+orva_server_stop() {
+    local pidfile=$1 prefix=${2:-} line pid=
+    if line=$(orva_read_pidfile "$pidfile"); then
+        pid=${line%% *}
+        [ -n "$prefix" ] || prefix=${line#* }
+    fi
+    if [ -n "$prefix" ] && [ -d "$prefix" ]; then
+        WINEPREFIX=$prefix wineserver --kill </dev/null >/dev/null 2>&1 || true
+    fi
+    if [ -n "$pid" ] && orva_pid_alive "$pid" wineserver; then
+        orva_wait_gone "$pid" 10 || kill -KILL "$pid" 2>/dev/null
+    fi
+    rm -f "$pidfile"
+}
+
+orva_server_alive() {
+    local line
+    line=$(orva_read_pidfile "$1") || return 1
+    orva_pid_alive "${line%% *}" wineserver
+}
+
+# orva_probe_build OUT: the small Windows helper that checks a prefix and finds windows.
+orva_probe_build() {
+    local out=$1 src=$ORVA_ENV_SOURCE_DIR/probe.cpp
+    [ -f "$out" ] && [ "$out" -nt "$src" ] && return 0
+    i686-w64-mingw32-g++-posix -std=c++17 -Os -s -static -Wall -Wextra -o "$out.tmp" "$src" \
+        -luser32 -lgdi32 || return 1
+    mv "$out.tmp" "$out"
+}
+
+# Settings of every prefix, as "key|value|type|data": the virtual desktop, Times New Roman
+# drawn with its metric twin from fonts-liberation, and no crash
+# dialog (winedbg prints the backtrace to the program's stderr instead of waiting for a click
+# that never comes).
+ORVA_PREFIX_SETTINGS=(
+    "HKCU\\Software\\Wine\\Explorer|Desktop|REG_SZ|$ORVA_DESKTOP_NAME"
+    "HKCU\\Software\\Wine\\Explorer\\Desktops|$ORVA_DESKTOP_NAME|REG_SZ|$ORVA_DESKTOP_SIZE"
+    "HKCU\\Software\\Wine\\WineDbg|ShowCrashDialog|REG_DWORD|0"
+    "HKCU\\Software\\Wine\\Fonts\\Replacements|Times New Roman|REG_SZ|Liberation Serif"
+)
+
+# orva_registry_set PREFIX LOG "key|value|type|data"...: writes the values with reg add, in
+# the running server of PREFIX.
+orva_registry_set() {
+    local prefix=$1 log=$2 setting key value type data
+    shift 2
+    for setting in "$@"; do
+        IFS='|' read -r key value type data <<<"$setting"
+        if ! orva_wine "$prefix" "$log" wine reg add "$key" /v "$value" /t "$type" /d "$data" /f
+        then
+            orva_log "reg add $key /v $value failed in $prefix (see $log)"
+            return 1
+        fi
+    done
+}
+
+# Wine's own fonts (Marlett for the caption buttons, MS Sans Serif, Tahoma, ...), as Debian's
+# fonts-wine installs them. Debian's Wine 8 does not look there, so without links in
+# C:\windows\Fonts dialogs get Liberation Sans and the caption buttons show letters.
+ORVA_WINE_FONTS=/usr/share/wine/fonts
+
+# What a template is made from; a template with another stamp is rebuilt.
+orva_template_stamp() {
+    local fonts
+    fonts=$(find "$ORVA_WINE_FONTS" -maxdepth 1 -printf '%f\n' 2>/dev/null | sort | cksum)
+    printf '%s\n' "$(wine --version 2>/dev/null)" "$ORVA_DLL_OVERRIDES" \
+        "${ORVA_PREFIX_SETTINGS[@]}" "fonts $fonts"
+}
+
+# orva_template_ensure DIR LOG: a booted prefix with Wine's fonts and ORVA_PREFIX_SETTINGS, to
+# be copied; rebuilt when missing, unfinished, or made by another Wine or other settings.
+orva_template_ensure() {
+    local dir=$1 log=$2 stamp t0 font
+    stamp=$(orva_template_stamp)
+    if [ -f "$dir/.orva-template" ] && [ "$(cat "$dir/.orva-template")" = "$stamp" ]; then
+        return 0
+    fi
+    t0=$(orva_now)
+    orva_log "creating the Wine prefix template $dir (once; later starts copy it)"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    orva_server_start "$dir" "$log" "$dir.server.pid" || return 1
+    if ! orva_wine "$dir" "$log" wineboot --init; then
+        orva_server_stop "$dir.server.pid"
+        orva_log "wineboot failed in $dir (see $log)"
+        return 1
+    fi
+    if [ -d "$ORVA_WINE_FONTS" ]; then
+        for font in "$ORVA_WINE_FONTS"/*; do
+            ln -sf "$font" "$dir/drive_c/windows/Fonts/"
+        done
+    else
+        orva_log "no $ORVA_WINE_FONTS (package fonts-wine): dialogs will use substitute fonts"
+    fi
+    if ! orva_registry_set "$dir" "$log" "${ORVA_PREFIX_SETTINGS[@]}"; then
+        orva_server_stop "$dir.server.pid"
+        return 1
+    fi
+    # Stopping the server writes the registry to disk.
+    orva_server_stop "$dir.server.pid"
+    echo "$stamp" >"$dir/.orva-template"
+    orva_log "template ready in $(orva_elapsed "$t0") s"
+}
+
+# orva_prefix_create PREFIX DPI TEMPLATE LOG: a copy of TEMPLATE at display density DPI.
+orva_prefix_create() {
+    local prefix=$1 dpi=$2 template=$3 log=$4
+    rm -rf "$prefix"
+    cp -a "$template" "$prefix" || return 1
+    rm -f "$prefix/.orva-template"
+    orva_server_start "$prefix" "$log" "$prefix.server.pid" || return 1
+    if ! orva_registry_set "$prefix" "$log" "HKCU\\Control Panel\\Desktop|LogPixels|REG_DWORD|$dpi"
+    then
+        orva_server_stop "$prefix.server.pid"
+        return 1
+    fi
+    # The density takes effect in the next server session; stopping also writes it to disk.
+    orva_server_stop "$prefix.server.pid"
+    orva_prefix_stamp "$dpi" "$template" >"$prefix/.orva-prefix"
+}
+
+orva_prefix_stamp() { printf 'dpi %s\n%s\n' "$1" "$(cat "$2/.orva-template")"; }
+
+# orva_prefix_current PREFIX DPI TEMPLATE: PREFIX was made at DPI from TEMPLATE as it is now.
+orva_prefix_current() {
+    [ -f "$1/.orva-prefix" ] && [ -f "$3/.orva-template" ] &&
+        [ "$(cat "$1/.orva-prefix")" = "$(orva_prefix_stamp "$2" "$3")" ]
+}
+
+# orva_prefix_up PREFIX DPI PROBE LOG PIDFILE: starts PREFIX's persistent server and warms it
+# up with the probe, which starts Wine's services and the virtual desktop now (detached from
+# any caller's pipes) and checks the desktop size and density; a second probe then holds the
+# desktop open until the server stops.
+orva_prefix_up() {
+    local prefix=$1 dpi=$2 probe=$3 log=$4 pidfile=$5
+    orva_server_start "$prefix" "$log" "$pidfile" || return 1
+    if ! orva_wine "$prefix" "$log" wine "$probe" check "$dpi" \
+            "${ORVA_DESKTOP_SIZE%x*}" "${ORVA_DESKTOP_SIZE#*x}"; then
+        orva_log "the probe rejected $prefix:"
+        tail -n 5 "$log" >&2
+        return 1
+    fi
+    WINEPREFIX=$prefix WINEARCH=win32 WINEDLLOVERRIDES=$ORVA_DLL_OVERRIDES \
+        WINEDEBUG=$ORVA_WINEDEBUG_DEFAULT orva_detach "$log" wine "$probe" hold
+}
+
+# --- The test environment of tests/env/start ----------------------------------------------
+
+# Each prefix has its own display: two virtual desktops on one screen would lie on top of
+# each other, and the hidden one reads back black and gets no X input focus.
+ORVA_TESTENV_DPIS=(96 144)
+
+# orva_testenv_up STATE [DPI]: the environment in STATE is complete and the displays and
+# servers (all, or DPI's) still run.
+orva_testenv_up() {
+    local state=$1 dpi
+    [ -f "$state/env" ] || return 1
+    for dpi in ${2:-${ORVA_TESTENV_DPIS[@]}}; do
+        [ -d "$state/prefix-$dpi" ] && orva_xvfb_alive "$state/xvfb-$dpi.pid" &&
+            orva_server_alive "$state/wineserver-$dpi.pid" || return 1
+    done
+}
+
+# orva_prefix_processes PREFIX: pids of Wine's processes (loader or server) in PREFIX; a shell
+# that merely has WINEPREFIX set is not one of them.
+orva_prefix_processes() {
+    local environ pid exe
+    while read -r environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
+        if [[ ${exe##*/} == wine* ]]; then
+            echo "$pid"
+        fi
+    done < <(grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null)
+}
+
+# orva_prefix_reap PREFIX: ends what is left of PREFIX's Wine processes once its server is
+# gone (they normally exit with it).
+orva_prefix_reap() {
+    local prefix=$1 i
+    local -a pids
+    for (( i = 0; i < 30; i++ )); do
+        mapfile -t pids < <(orva_prefix_processes "$prefix")
+        [ ${#pids[@]} -gt 0 ] || return 0
+        sleep 0.1
+    done
+    orva_log "killing leftover processes of $prefix: ${pids[*]}"
+    kill -KILL "${pids[@]}" 2>/dev/null || true
+}
+
+# orva_testenv_stop STATE: stops every server and display that tests/env/start recorded in
+# STATE, including those of an interrupted start. Prefixes stay on disk for inspection.
+orva_testenv_stop() {
+    local state=$1 pidfile prefix
+    rm -f "$state/env"
+    for pidfile in "$state"/wineserver-*.pid "$state"/*.server.pid; do
+        if [ -f "$pidfile" ]; then
+            orva_server_stop "$pidfile"
+        fi
+    done
+    for prefix in "$state"/prefix-* "$state/template"; do
+        [ -d "$prefix" ] || continue
+        WINEPREFIX=$prefix wineserver --kill </dev/null >/dev/null 2>&1 || true
+        orva_prefix_reap "$prefix"
+    done
+    for pidfile in "$state"/xvfb*.pid; do
+        if [ -f "$pidfile" ]; then
+            orva_xvfb_stop "$pidfile"
+        fi
+    done
+}
