@@ -61,6 +61,7 @@ void RestrictDllSearch()
 TApplication::~TApplication()
 {
     if (window_) ::DestroyWindow(window_);
+    ::UnregisterClassW(kWindowClass, ::GetModuleHandleW(nullptr));
     if (bigIcon_) ::DestroyIcon(bigIcon_);
     if (smallIcon_) ::DestroyIcon(smallIcon_);
 }

@@ -1,0 +1,616 @@
+// The agreement dialog created in this process, hidden, and inspected through the system: its
+// window, controls, fonts, texts, glyphs and colours, on the density this program runs at.
+// Every expected position and size is the designed value scaled by a text height that this
+// test measures on its own.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "license/License.h"
+
+namespace {
+
+constexpr wchar_t kLabelCaption[] =
+    L"Please read the License Agreement carefully, then click \"I Accept\" to proceed.";
+constexpr int kDesignPixelsPerInch = 96;
+constexpr int kDesignTextHeight = 13;
+constexpr int kDesignFormFontHeight = -11;
+constexpr int kDesignMemoFontHeight = -15;
+constexpr int kDesignGlyphSize = 16;
+
+struct Rect {
+    int left, top, width, height;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+void PrintTo(const Rect& r, std::ostream* os)
+{
+    *os << "{" << r.left << ", " << r.top << ", " << r.width << ", " << r.height << "}";
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string bytes(size > 0 ? size : 1, '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), size, nullptr, nullptr);
+    bytes.resize(bytes.size() - 1);
+    return bytes;
+}
+
+std::wstring WindowText(HWND window)
+{
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring ClassName(HWND window)
+{
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, ARRAYSIZE(name));
+    return name;
+}
+
+DWORD Style(HWND window) { return static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)); }
+
+// The form font as the design describes it, made here rather than taken from the form.
+struct Metrics {
+    int pixelsPerInch = 0;
+    int formFontHeight = 0;
+    int textHeight = 0;
+    SIZE labelExtent = {};
+    std::wstring realisedFace;  // the face the system actually chose for "MS Sans Serif"
+};
+
+Metrics MeasureDesign()
+{
+    Metrics m;
+    const HDC screen = ::GetDC(nullptr);
+    m.pixelsPerInch = ::GetDeviceCaps(screen, LOGPIXELSY);
+    m.formFontHeight = ::MulDiv(kDesignFormFontHeight, m.pixelsPerInch, kDesignPixelsPerInch);
+    const HFONT font = ::CreateFontW(m.formFontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                     DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    const HGDIOBJ previous = ::SelectObject(screen, font);
+    TEXTMETRICW metrics = {};
+    ::GetTextMetricsW(screen, &metrics);
+    m.textHeight = metrics.tmHeight;
+    wchar_t face[LF_FACESIZE] = {};
+    ::GetTextFaceW(screen, LF_FACESIZE, face);
+    m.realisedFace = face;
+    RECT extent = {0, 0, 0, 0};
+    ::DrawTextW(screen, kLabelCaption, -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    m.labelExtent = {extent.right - extent.left, extent.bottom - extent.top};
+    ::SelectObject(screen, previous);
+    ::DeleteObject(font);
+    ::ReleaseDC(nullptr, screen);
+    return m;
+}
+
+// Sets two system colours for the life of the object: with distinct values, "black" and "the
+// system's colour" can no longer pass for one another.
+class SystemColours {
+public:
+    SystemColours(COLORREF windowText, COLORREF window)
+    {
+        const INT elements[] = {COLOR_WINDOWTEXT, COLOR_WINDOW};
+        saved_[0] = ::GetSysColor(COLOR_WINDOWTEXT);
+        saved_[1] = ::GetSysColor(COLOR_WINDOW);
+        const COLORREF values[] = {windowText, window};
+        set_ = ::SetSysColors(2, elements, values) != FALSE;
+    }
+    ~SystemColours()
+    {
+        const INT elements[] = {COLOR_WINDOWTEXT, COLOR_WINDOW};
+        if (set_) ::SetSysColors(2, elements, saved_);
+    }
+    SystemColours(const SystemColours&) = delete;
+    SystemColours& operator=(const SystemColours&) = delete;
+    bool Set() const { return set_; }
+
+private:
+    COLORREF saved_[2] = {};
+    bool set_ = false;
+};
+
+class HighContrast {
+public:
+    HighContrast()
+    {
+        saved_.cbSize = sizeof saved_;
+        if (!::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof saved_, &saved_, 0)) return;
+        HIGHCONTRASTW on = saved_;
+        on.dwFlags |= HCF_HIGHCONTRASTON;
+        changed_ = ::SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof on, &on, 0) != FALSE;
+    }
+    ~HighContrast()
+    {
+        if (changed_) ::SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof saved_, &saved_, 0);
+    }
+    HighContrast(const HighContrast&) = delete;
+    HighContrast& operator=(const HighContrast&) = delete;
+
+    static bool On()
+    {
+        HIGHCONTRASTW state = {};
+        state.cbSize = sizeof state;
+        return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof state, &state, 0) &&
+               (state.dwFlags & HCF_HIGHCONTRASTON);
+    }
+
+private:
+    HIGHCONTRASTW saved_ = {};
+    bool changed_ = false;
+};
+
+COLORREF BrushColour(HBRUSH brush)
+{
+    LOGBRUSH logBrush = {};
+    if (!brush || ::GetObjectW(brush, sizeof logBrush, &logBrush) != sizeof logBrush) return CLR_INVALID;
+    return logBrush.lbColor;
+}
+
+std::wstring ReadAgreementFile()
+{
+    // The source tree as Wine's Z: drive shows it.
+    const std::string path = std::string("Z:") + ORVA_AGREEMENT_FILE;
+    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return L"<cannot read " + std::wstring(path.begin(), path.end()) + L">";
+    std::string bytes(::GetFileSize(file, nullptr), '\0');
+    DWORD read = 0;
+    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+    ::CloseHandle(file);
+    std::wstring text(read, L'\0');
+    const int length = ::MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(read), text.data(),
+                                             static_cast<int>(text.size()));
+    text.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return text;
+}
+
+int CountOf(const std::wstring& text, const std::wstring& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+class frmLic : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // As the program's start-up does before any form exists.
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+        ::InitCommonControlsEx(&controls);
+        application_ = new winui::TApplication;
+        const winui::Error error = application_->Create();
+        if (error) applicationError_ = error.Message();
+        winui::Application = application_;
+        design_ = MeasureDesign();
+        std::printf("[ measured ] %d ppi: form font %d px realised as %s, tmHeight %d, label extent %ldx%ld\n",
+                    design_.pixelsPerInch, design_.formFontHeight, Narrow(design_.realisedFace).c_str(),
+                    design_.textHeight, design_.labelExtent.cx, design_.labelExtent.cy);
+    }
+
+    static void TearDownTestSuite()
+    {
+        winui::Application = nullptr;
+        delete application_;
+        application_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(applicationError_.empty()) << Narrow(applicationError_);
+        form_ = std::make_unique<TfrmLic>(application_);
+        const winui::Error error = form_->Create();
+        ASSERT_FALSE(error) << error.Message();
+        dialog_ = form_->Handle();
+        ASSERT_TRUE(::IsWindow(dialog_));
+    }
+
+    void TearDown() override { form_.reset(); }
+
+    // A designed position or size on this display.
+    static int Scaled(int value)
+    {
+        return design_.textHeight == kDesignTextHeight ? value : ::MulDiv(value, design_.textHeight, kDesignTextHeight);
+    }
+    static Rect Scaled(const Rect& r) { return {Scaled(r.left), Scaled(r.top), Scaled(r.width), Scaled(r.height)}; }
+
+    Rect InClient(HWND control) const
+    {
+        RECT r;
+        ::GetWindowRect(control, &r);
+        ::MapWindowPoints(HWND_DESKTOP, dialog_, reinterpret_cast<POINT*>(&r), 2);
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+
+    static inline winui::TApplication* application_ = nullptr;
+    static inline std::wstring applicationError_;
+    static inline Metrics design_;
+    std::unique_ptr<TfrmLic> form_;
+    HWND dialog_ = nullptr;
+};
+
+TEST_F(frmLic, RunsAtTheDensityItIsRegisteredFor)
+{
+    // tests/env/wine-run names the density of the prefix it runs this program in.
+    char registered[16] = {};
+    if (!::GetEnvironmentVariableA("ORVA_DPI", registered, sizeof registered))
+        GTEST_SKIP() << "ORVA_DPI is not set: not run through tests/env/wine-run";
+    EXPECT_EQ(design_.pixelsPerInch, std::atoi(registered));
+    // At the design density the design's own text height must come out, or the fonts the
+    // design relies on are missing; at any other, the scaling path must be the one exercised.
+    EXPECT_EQ(Narrow(design_.realisedFace), "MS Sans Serif") << "the design's font is not installed here";
+    if (design_.pixelsPerInch == kDesignPixelsPerInch) {
+        EXPECT_EQ(design_.textHeight, kDesignTextHeight);
+    } else {
+        EXPECT_NE(design_.textHeight, kDesignTextHeight);
+    }
+}
+
+TEST_F(frmLic, IsAHiddenDialogOwnedByTheApplicationWindow)
+{
+    EXPECT_EQ(Narrow(WindowText(dialog_)), "License Agreement for Lumbrel");
+    EXPECT_FALSE(::IsWindowVisible(dialog_));
+    EXPECT_EQ(::GetWindow(dialog_, GW_OWNER), application_->Handle());
+    EXPECT_EQ(ClassName(dialog_), L"#32770");
+
+    const DWORD style = Style(dialog_);
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(dialog_, GWL_EXSTYLE));
+    const struct {
+        const char* name;
+        DWORD bits, styleSet;
+        bool expected;
+    } bits[] = {
+        {"WS_POPUP", WS_POPUP, style, true},
+        {"WS_CAPTION", WS_CAPTION, style, true},
+        {"WS_SYSMENU (close box)", WS_SYSMENU, style, true},
+        {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME, exStyle, true},
+        {"WS_CHILD", WS_CHILD, style, false},
+        {"WS_THICKFRAME (resizable)", WS_THICKFRAME, style, false},
+        {"WS_MINIMIZEBOX", WS_MINIMIZEBOX, style, false},
+        {"WS_MAXIMIZEBOX", WS_MAXIMIZEBOX, style, false},
+        {"WS_VISIBLE", WS_VISIBLE, style, false},
+    };
+    for (const auto& bit : bits) {
+        SCOPED_TRACE(bit.name);
+        EXPECT_EQ((bit.styleSet & bit.bits) == bit.bits, bit.expected);
+    }
+}
+
+TEST_F(frmLic, SystemMenuOffersExactlyMoveAndClose)
+{
+    const HMENU menu = ::GetSystemMenu(dialog_, FALSE);
+    ASSERT_NE(menu, nullptr);
+    const UINT expected[] = {SC_MOVE, SC_CLOSE};
+    ASSERT_EQ(::GetMenuItemCount(menu), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        MENUITEMINFOW item = {};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_ID | MIIM_FTYPE | MIIM_SUBMENU;
+        ASSERT_TRUE(::GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item));
+        EXPECT_EQ(item.wID, expected[i]);
+        EXPECT_EQ(item.fType & MFT_SEPARATOR, 0u);
+        EXPECT_EQ(item.hSubMenu, nullptr);
+    }
+    EXPECT_EQ(::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED), 0u) << "close box disabled";
+}
+
+TEST_F(frmLic, ClientAreaIsTheDesignedOneScaled)
+{
+    RECT client;
+    ASSERT_TRUE(::GetClientRect(dialog_, &client));
+    EXPECT_EQ(client.right, Scaled(591));
+    EXPECT_EQ(client.bottom, Scaled(403));
+    RECT frame;
+    ::GetWindowRect(dialog_, &frame);
+    std::printf("[ measured ] %d ppi: client %ldx%ld, window %ldx%ld\n", design_.pixelsPerInch, client.right,
+                client.bottom, frame.right - frame.left, frame.bottom - frame.top);
+}
+
+TEST_F(frmLic, ControlsSitWhereDesignedScaled)
+{
+    const struct {
+        const char* name;
+        HWND window;
+        Rect expected;
+    } controls[] = {
+        {"Label1", form_->Label1.Handle(),
+         {Scaled(8), Scaled(8), static_cast<int>(design_.labelExtent.cx), static_cast<int>(design_.labelExtent.cy)}},
+        {"Memo1", form_->Memo1.Handle(), Scaled(Rect{8, 29, 577, 332})},
+        {"BitBtn1", form_->BitBtn1.Handle(), Scaled(Rect{208, 369, 87, 27})},
+        {"BitBtn2", form_->BitBtn2.Handle(), Scaled(Rect{305, 369, 87, 27})},
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.name);
+        ASSERT_EQ(::GetParent(control.window), dialog_);
+        EXPECT_EQ(InClient(control.window), control.expected);
+    }
+}
+
+TEST_F(frmLic, WindowOrderPutsTheLabelJustBeforeTheMemoThenTheButtons)
+{
+    std::vector<HWND> order;
+    for (HWND child = ::GetWindow(dialog_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        order.push_back(child);
+    const std::vector<HWND> expected = {form_->Label1.Handle(), form_->Memo1.Handle(), form_->BitBtn1.Handle(),
+                                        form_->BitBtn2.Handle()};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(frmLic, TabStopsAndGroupFollowTheTabOrder)
+{
+    const struct {
+        const char* name;
+        HWND window;
+        bool tabStop;
+        bool startsGroup;
+        bool checkGroup;
+    } controls[] = {
+        {"Label1", form_->Label1.Handle(), false, false, false},
+        {"Memo1", form_->Memo1.Handle(), true, true, true},
+        {"BitBtn1", form_->BitBtn1.Handle(), true, false, true},
+        {"BitBtn2", form_->BitBtn2.Handle(), true, false, true},
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.name);
+        EXPECT_EQ((Style(control.window) & WS_TABSTOP) != 0, control.tabStop);
+        if (control.checkGroup) {
+            EXPECT_EQ((Style(control.window) & WS_GROUP) != 0, control.startsGroup);
+        }
+    }
+
+    // What the dialog manager makes of those styles: Tab cycles Memo1, BitBtn1, BitBtn2 and
+    // never lands on the label; the arrow keys walk the same three as one group.
+    const HWND memo = form_->Memo1.Handle(), accept = form_->BitBtn1.Handle(), decline = form_->BitBtn2.Handle();
+    EXPECT_EQ(::GetNextDlgTabItem(dialog_, nullptr, FALSE), memo);
+    EXPECT_EQ(::GetNextDlgTabItem(dialog_, memo, FALSE), accept);
+    EXPECT_EQ(::GetNextDlgTabItem(dialog_, accept, FALSE), decline);
+    EXPECT_EQ(::GetNextDlgTabItem(dialog_, decline, FALSE), memo);
+    EXPECT_EQ(::GetNextDlgTabItem(dialog_, memo, TRUE), decline);
+    EXPECT_EQ(::GetNextDlgGroupItem(dialog_, memo, FALSE), accept);
+    EXPECT_EQ(::GetNextDlgGroupItem(dialog_, accept, FALSE), decline);
+    EXPECT_EQ(::GetNextDlgGroupItem(dialog_, decline, FALSE), memo);
+}
+
+TEST_F(frmLic, ControlsAreTheDesignedKindsWithTheirCaptionsAndIds)
+{
+    const struct {
+        const char* name;
+        HWND window;
+        const wchar_t* className;
+        const wchar_t* caption;  // nullptr: not checked here
+        int id;                  // 0: not checked here
+    } controls[] = {
+        {"Label1", form_->Label1.Handle(), L"Static", kLabelCaption, 0},
+        {"Memo1", form_->Memo1.Handle(), L"Edit", nullptr, 0},
+        {"BitBtn1", form_->BitBtn1.Handle(), L"Button", L"I &Accept", IDOK},
+        {"BitBtn2", form_->BitBtn2.Handle(), L"Button", L"I &Decline", IDCANCEL},
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.name);
+        EXPECT_EQ(::lstrcmpiW(ClassName(control.window).c_str(), control.className), 0)
+            << Narrow(ClassName(control.window));
+        if (control.caption) {
+            EXPECT_EQ(Narrow(WindowText(control.window)), Narrow(control.caption));
+        }
+        if (control.id) {
+            EXPECT_EQ(::GetDlgCtrlID(control.window), control.id);
+            EXPECT_EQ(::GetDlgItem(dialog_, control.id), control.window);
+        }
+    }
+    // Its caption holds quotes, not a mnemonic: drawn as written.
+    EXPECT_NE(Style(form_->Label1.Handle()) & SS_NOPREFIX, 0u);
+}
+
+TEST_F(frmLic, MemoIsAReadOnlyWordWrappingTextBoxWithAVerticalScrollBar)
+{
+    const HWND memo = form_->Memo1.Handle();
+    const DWORD style = Style(memo);
+    const struct {
+        const char* name;
+        DWORD bits;
+        bool expected;
+    } bits[] = {
+        {"ES_MULTILINE", ES_MULTILINE, true}, {"ES_READONLY", ES_READONLY, true},
+        {"ES_WANTRETURN", ES_WANTRETURN, true}, {"WS_VSCROLL", WS_VSCROLL, true},
+        {"WS_HSCROLL (no word wrap)", WS_HSCROLL, false}, {"ES_AUTOHSCROLL (no word wrap)", ES_AUTOHSCROLL, false},
+    };
+    for (const auto& bit : bits) {
+        SCOPED_TRACE(bit.name);
+        EXPECT_EQ((style & bit.bits) != 0, bit.expected);
+    }
+    // The agreement's long rows wrap into more lines than it has rows.
+    EXPECT_GT(::SendMessageW(memo, EM_GETLINECOUNT, 0, 0), 90);
+}
+
+TEST_F(frmLic, ControlsUseTheirDesignedFonts)
+{
+    const struct {
+        const char* name;
+        HWND window;
+        const wchar_t* face;
+        LONG height, weight;
+    } controls[] = {
+        {"Label1", form_->Label1.Handle(), L"MS Sans Serif", design_.formFontHeight, FW_BOLD},
+        {"BitBtn1", form_->BitBtn1.Handle(), L"MS Sans Serif", design_.formFontHeight, FW_BOLD},
+        {"BitBtn2", form_->BitBtn2.Handle(), L"MS Sans Serif", design_.formFontHeight, FW_BOLD},
+        {"Memo1", form_->Memo1.Handle(), L"Times New Roman", Scaled(kDesignMemoFontHeight), FW_NORMAL},
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.name);
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(control.window, WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr);
+        LOGFONTW logFont = {};
+        ASSERT_EQ(::GetObjectW(font, sizeof logFont, &logFont), static_cast<int>(sizeof logFont));
+        EXPECT_EQ(Narrow(logFont.lfFaceName), Narrow(control.face));
+        EXPECT_EQ(logFont.lfHeight, control.height);
+        EXPECT_EQ(logFont.lfWeight, control.weight);
+        EXPECT_FALSE(logFont.lfItalic);
+    }
+}
+
+TEST_F(frmLic, MemoHoldsTheAgreementDecodedFromWindows1252)
+{
+    // Also registered under another ANSI code page, which the text must not depend on.
+    char codePage[16] = {};
+    if (::GetEnvironmentVariableA("ORVA_ANSI_CODE_PAGE", codePage, sizeof codePage)) {
+        ASSERT_EQ(::GetACP(), static_cast<UINT>(std::atoi(codePage))) << "this run did not get its code page";
+    }
+    const std::wstring expected = ReadAgreementFile();
+    ASSERT_EQ(CountOf(expected, L"\r\n"), 90) << Narrow(expected.substr(0, 200));
+    const std::wstring text = WindowText(form_->Memo1.Handle());
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected) << "the memo's text differs from agreement.txt";
+    for (const wchar_t special : {wchar_t{0x201C}, wchar_t{0x201D}, wchar_t{0x2122}}) {
+        SCOPED_TRACE(static_cast<int>(special));
+        EXPECT_NE(text.find(special), std::wstring::npos);
+    }
+}
+
+TEST_F(frmLic, ButtonsCarryAGlyphPerStateWithAGreyDisabledOne)
+{
+    // Image lists on buttons exist only in Common Controls 6, which the manifest selects.
+    wchar_t comctl[MAX_PATH] = {};
+    ::GetModuleFileNameW(::GetModuleHandleW(L"comctl32.dll"), comctl, MAX_PATH);
+    ASSERT_NE(std::wstring(CharLowerW(comctl)).find(L"winsxs"), std::wstring::npos) << Narrow(comctl);
+
+    enum class Ink { Green, Red };
+    const struct {
+        const char* name;
+        HWND window;
+        Ink ink;
+    } buttons[] = {{"BitBtn1", form_->BitBtn1.Handle(), Ink::Green}, {"BitBtn2", form_->BitBtn2.Handle(), Ink::Red}};
+    const int size = Scaled(kDesignGlyphSize);
+    for (const auto& button : buttons) {
+        SCOPED_TRACE(button.name);
+        BUTTON_IMAGELIST images = {};
+        ASSERT_TRUE(::SendMessageW(button.window, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images)));
+        ASSERT_NE(images.himl, nullptr);
+        ASSERT_EQ(::ImageList_GetImageCount(images.himl), 6);
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(::ImageList_GetIconSize(images.himl, &cx, &cy));
+        EXPECT_EQ(cx, size);
+        EXPECT_EQ(cy, size);
+
+        // Each state drawn onto transparent black: what comes back is the premultiplied glyph.
+        BITMAPINFO info = {};
+        info.bmiHeader = {sizeof info.bmiHeader, size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        const HBITMAP target = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(target, nullptr);
+        const HDC dc = ::CreateCompatibleDC(nullptr);
+        const HGDIOBJ previous = ::SelectObject(dc, target);
+        std::vector<std::vector<uint32_t>> states;
+        for (int state = 0; state < 6; ++state) {
+            std::fill_n(static_cast<uint32_t*>(bits), size * size, 0u);
+            EXPECT_TRUE(::ImageList_Draw(images.himl, state, dc, 0, 0, ILD_NORMAL));
+            ::GdiFlush();
+            const auto* pixels = static_cast<const uint32_t*>(bits);
+            states.emplace_back(pixels, pixels + size * size);
+        }
+        ::SelectObject(dc, previous);
+        ::DeleteDC(dc);
+        ::DeleteObject(target);
+
+        for (int state = 0; state < 6; ++state) {
+            SCOPED_TRACE("state " + std::to_string(state));
+            int inked = 0, coloured = 0, grey = 0;
+            for (const uint32_t pixel : states[state]) {
+                const unsigned r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+                if ((pixel & 0xFFFFFF) == 0) continue;
+                ++inked;
+                grey += r == g && g == b;
+                coloured += button.ink == Ink::Green ? (g > r && g > b) : (r > g && r > b);
+            }
+            EXPECT_GT(inked, size) << "no glyph drawn";
+            if (state == 3) {
+                EXPECT_EQ(grey, inked) << "the disabled glyph must be grey";
+            } else {
+                EXPECT_EQ(coloured, inked) << "the glyph must be " << (button.ink == Ink::Green ? "green" : "red");
+            }
+        }
+        // The greyed twin has the normal glyph's shape.
+        for (size_t i = 0; i < states[0].size(); ++i)
+            ASSERT_EQ(states[3][i] >> 24, states[0][i] >> 24) << "alpha of pixel " << i;
+    }
+}
+
+TEST_F(frmLic, AcceptIsTheDefaultButton)
+{
+    EXPECT_EQ(::SendMessageW(dialog_, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));
+    EXPECT_EQ(Style(form_->BitBtn1.Handle()) & BS_TYPEMASK, DWORD{BS_DEFPUSHBUTTON});
+    EXPECT_EQ(Style(form_->BitBtn2.Handle()) & BS_TYPEMASK, DWORD{BS_PUSHBUTTON});
+}
+
+// The memo's colours, both as its own handler gives them and as the form answers the
+// read-only edit's WM_CTLCOLORSTATIC.
+struct ColourRoute {
+    const char* name;
+    HBRUSH (*paint)(TfrmLic& form, HDC dc);
+};
+
+const ColourRoute kColourRoutes[] = {
+    {"Memo1.OnControlColor", [](TfrmLic& form, HDC dc) { return form.Memo1.OnControlColor(dc); }},
+    {"WM_CTLCOLORSTATIC to the form",
+     [](TfrmLic& form, HDC dc) {
+         return reinterpret_cast<HBRUSH>(::SendMessageW(form.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                        reinterpret_cast<LPARAM>(form.Memo1.Handle())));
+     }},
+};
+
+constexpr COLORREF kOddWindowText = RGB(0x12, 0x34, 0x56);
+constexpr COLORREF kOddWindow = RGB(0xFE, 0xDC, 0xBA);
+
+TEST_F(frmLic, MemoTextIsBlackOnTheWindowColour)
+{
+    ASSERT_FALSE(HighContrast::On()) << "high contrast is on before the test";
+    const SystemColours colours(kOddWindowText, kOddWindow);
+    ASSERT_TRUE(colours.Set());
+    ASSERT_EQ(::GetSysColor(COLOR_WINDOWTEXT), kOddWindowText);
+    for (const ColourRoute& route : kColourRoutes) {
+        SCOPED_TRACE(route.name);
+        const HDC dc = ::CreateCompatibleDC(nullptr);
+        ::SetTextColor(dc, RGB(0xAA, 0xAA, 0xAA));
+        ::SetBkColor(dc, RGB(0x55, 0x55, 0x55));
+        const HBRUSH brush = route.paint(*form_, dc);
+        EXPECT_EQ(::GetTextColor(dc), RGB(0, 0, 0));
+        EXPECT_EQ(::GetBkColor(dc), kOddWindow);
+        EXPECT_EQ(BrushColour(brush), kOddWindow);
+        ::DeleteDC(dc);
+    }
+}
+
+TEST_F(frmLic, MemoTextFollowsTheSystemInHighContrast)
+{
+    const HighContrast highContrast;
+    if (!HighContrast::On())
+        GTEST_SKIP() << "this system does not turn high contrast on (SPI_SETHIGHCONTRAST has no effect on "
+                        "SPI_GETHIGHCONTRAST): the high-contrast colour cannot be observed here";
+    // Set after the scheme, which may bring colours of its own, so the text colour is not black.
+    const SystemColours colours(kOddWindowText, kOddWindow);
+    ASSERT_TRUE(colours.Set());
+    for (const ColourRoute& route : kColourRoutes) {
+        SCOPED_TRACE(route.name);
+        const HDC dc = ::CreateCompatibleDC(nullptr);
+        const HBRUSH brush = route.paint(*form_, dc);
+        EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_WINDOWTEXT));
+        EXPECT_EQ(::GetBkColor(dc), ::GetSysColor(COLOR_WINDOW));
+        EXPECT_EQ(BrushColour(brush), ::GetSysColor(COLOR_WINDOW));
+        ::DeleteDC(dc);
+    }
+}
+
+}  // namespace
