@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "Error.h"
+#include "Handle.h"
 
 namespace winui {
 
@@ -52,8 +53,8 @@ private:
 
     HWND window_ = nullptr;
     HWND modalForm_ = nullptr;
-    HICON bigIcon_ = nullptr;
-    HICON smallIcon_ = nullptr;
+    UniqueIcon bigIcon_;
+    UniqueIcon smallIcon_;
     wchar_t title_[MAX_PATH] = {};
     HWND topMosts_[32] = {};
     int topMostCount_ = 0;
