@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include <commctrl.h>
+#include <imm.h>
 
 namespace winui {
 
@@ -192,6 +193,9 @@ void TApplication::RestoreTopMosts() noexcept
 int RunProgram(Error (*run)()) noexcept
 {
     RestrictDllSearch();
+    // No control takes text input, so no input method has anything to serve; without one, the
+    // first focus change does not load COM and the IME's windows.
+    ::ImmDisableIME(static_cast<DWORD>(-1));
 
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
