@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# check_exe.sh OBJDUMP ORVALIC_EXE: the executable is what installers can ship as it is: PE32
+# for i386, the GUI subsystem, ASLR and DEP on, and imports only of DLLs every Windows has.
+set -uo pipefail
+objdump=$1
+exe=$2
+headers=$("$objdump" -p "$exe")
+
+failed=0
+passed=0
+check() {
+    if eval "$2"; then
+        echo "ok: $1"
+        passed=$((passed + 1))
+    else
+        echo "FAILED: $1"
+        failed=$((failed + 1))
+    fi
+}
+
+characteristics=$((16#$(awk '/^DllCharacteristics/ {print $2}' <<<"$headers")))
+imports=$(awk '/DLL Name:/ {print $3}' <<<"$headers" | tr '[:lower:]' '[:upper:]' | sort)
+echo "imports: $(tr '\n' ' ' <<<"$imports")"
+
+check "PE32 for i386" 'grep -q "file format pei-i386" <<<"$headers" && grep -q "(PE32)" <<<"$headers"'
+check "GUI subsystem" 'grep -qE "^Subsystem[[:space:]]+00000002" <<<"$headers"'
+check "ASLR (dynamic base)" '(( characteristics & 0x40 ))'
+check "DEP (NX compatible)" '(( characteristics & 0x100 ))'
+allowed='^(KERNEL32|USER32|GDI32|COMCTL32|IMM32|MSVCRT)\.DLL$'
+check "imports only system DLLs" '[ -n "$imports" ] && ! grep -vqE "$allowed" <<<"$imports"'
+check "no C++ runtime, libgcc or winpthread DLL" '! grep -qiE "libstdc|libgcc|winpthread" <<<"$imports"'
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
