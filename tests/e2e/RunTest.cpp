@@ -174,6 +174,15 @@ TEST_F(Run, LogOffWhileShownExitsZeroWithoutRecord)
     EXPECT_EQ(ReadIni(), std::nullopt);
 }
 
+TEST_F(Run, ClosingTheTaskbarEntryDeclinesLikeTheCloseBox)
+{
+    ASSERT_TRUE(Start());
+    // What the taskbar's Close sends the window that carries the entry.
+    PostMessageW(GetWindow(dialog_, GW_OWNER), WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0)) << "the modal loop ends, nothing hangs";
+    EXPECT_EQ(ReadIni(), std::optional<std::string>(kDeclined));
+}
+
 // Its icon is checked in-process: Wine answers WM_GETICON from another process with nothing.
 TEST_F(Run, ApplicationWindowCarriesTitleAndOwnsTheDialog)
 {
