@@ -8,7 +8,7 @@ namespace frmLicForm {
 
 using namespace winui;
 
-inline constexpr FontSpec kMemoFont = {L"Times New Roman", -15, false};
+inline constexpr FontDescription kMemoFont = {L"Times New Roman", -15, false};
 
 inline constexpr ControlDescription kControls[] = {
     {

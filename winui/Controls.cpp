@@ -33,13 +33,6 @@ DWORD TabStyle(const ControlDescription& description, const CreateContext& conte
     return WS_TABSTOP | (context.firstInTabOrder ? WS_GROUP : 0);
 }
 
-HFONT CreateFontFromSpec(const FontSpec& spec, int height)
-{
-    return ::CreateFontW(height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                         spec.face);
-}
-
 bool HighContrastOn()
 {
     HIGHCONTRASTW contrast = {};
@@ -49,6 +42,13 @@ bool HighContrastOn()
 }
 
 }  // namespace
+
+HFONT CreateFontFrom(const FontDescription& font, int height) noexcept
+{
+    return ::CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                         font.face);
+}
 
 Error TLabel::CreateWindowFor(const ControlDescription& description, const Bounds& scaled,
                               const CreateContext& context) noexcept
@@ -82,7 +82,7 @@ Error TMemo::CreateWindowFor(const ControlDescription& description, const Bounds
 
     HFONT font = context.formFont;
     if (description.ownFont) {
-        font_.reset(CreateFontFromSpec(*description.ownFont, ScaleByTextHeight(description.ownFont->height,
+        font_.reset(CreateFontFrom(*description.ownFont, ScaleByTextHeight(description.ownFont->height,
                                                                                 context.textHeight,
                                                                                 context.designTextHeight)));
         if (!font_) return Error::Format(L"Unable to create the font of %hs", description.name);

@@ -10,6 +10,9 @@
 
 namespace winui {
 
+// A font as described, `height` pixels high (negative: character height).
+HFONT CreateFontFrom(const FontDescription& font, int height) noexcept;
+
 // What a control needs from its form to realise its description on this display.
 struct CreateContext {
     HWND parent;

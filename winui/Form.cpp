@@ -72,11 +72,8 @@ Error TForm::CreateFormFont() noexcept
 {
     ScreenDC dc;
     const int pixelsPerInch = ::GetDeviceCaps(dc.get(), LOGPIXELSY);
-    const FontSpec& spec = description_.font;
-    font_.reset(::CreateFontW(FontHeightForDensity(spec.height, pixelsPerInch, description_.designPixelsPerInch), 0, 0,
-                              0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                              spec.face));
+    const FontDescription& font = description_.font;
+    font_.reset(CreateFontFrom(font, FontHeightForDensity(font.height, pixelsPerInch, description_.designPixelsPerInch)));
     if (!font_) return Error::Format(L"Unable to create the font of %hs", description_.name);
     SelectGuard select(dc.get(), font_.get());
     TEXTMETRICW metrics = {};

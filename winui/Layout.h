@@ -9,7 +9,7 @@ struct Bounds {
     friend bool operator==(const Bounds&, const Bounds&) = default;
 };
 
-struct FontSpec {
+struct FontDescription {
     const wchar_t* face;
     int height;  // pixels; negative means character height, as in LOGFONT
     bool bold;
@@ -30,7 +30,7 @@ struct ControlDescription {
     const wchar_t* caption = nullptr;
     bool autoSize = false;                  // label: fits itself to its caption
     const char* focusControl = nullptr;     // label: the control it names, for screen readers
-    const FontSpec* ownFont = nullptr;      // nullptr: the form's font
+    const FontDescription* ownFont = nullptr;      // nullptr: the form's font
     bool ownFontIsBlack = false;            // memo: black text instead of the system colour
     bool readOnly = false;
     bool wordWrap = false;
@@ -47,7 +47,7 @@ struct FormDescription {
     int clientWidth, clientHeight;
     FormPosition position;
     int designLeft, designTop;
-    FontSpec font;
+    FontDescription font;
     int designPixelsPerInch;
     int designTextHeight;
     const ControlDescription* controls;
