@@ -66,11 +66,12 @@ void ReleaseModifiers()
         SendKey(vk, true);
 }
 
-void ClickAt(POINT screen)
+void ClickAt(POINT screen, bool right)
 {
     // Every event carries the position, so the press lands where the move went.
     INPUT input[3] = {};
-    const DWORD flags[3] = {MOUSEEVENTF_MOVE, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    const DWORD flags[3] = {MOUSEEVENTF_MOVE, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN,
+                            right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP};
     for (int i = 0; i < 3; ++i) {
         input[i].type = INPUT_MOUSE;
         input[i].mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;

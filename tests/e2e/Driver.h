@@ -29,7 +29,7 @@ struct Key {
 void Press(const std::vector<Key>& keys);
 // Lets every modifier go, so that one case cannot leave Alt or Shift down for the next.
 void ReleaseModifiers();
-void ClickAt(POINT screen);
+void ClickAt(POINT screen, bool right = false);
 
 // Full path of C:\windows\ORVA.INI in this prefix.
 std::wstring IniPath();
