@@ -123,10 +123,11 @@ orva_xvfb_stop() {
     rm -f "$pidfile"
 }
 
-orva_xvfb_alive() {
+# orva_recorded_alive PIDFILE NAME: the process PIDFILE records is still running as NAME.
+orva_recorded_alive() {
     local line
     line=$(orva_read_pidfile "$1") || return 1
-    orva_pid_alive "${line%% *}" Xvfb
+    orva_pid_alive "${line%% *}" "$2"
 }
 
 # orva_display_reachable DISPLAY: an X server answers on DISPLAY.
@@ -183,11 +184,6 @@ orva_server_stop() {
     rm -f "$pidfile"
 }
 
-orva_server_alive() {
-    local line
-    line=$(orva_read_pidfile "$1") || return 1
-    orva_pid_alive "${line%% *}" wineserver
-}
 
 # orva_probe_build OUT: the small Windows helper that checks a prefix and finds windows.
 orva_probe_build() {
@@ -326,8 +322,8 @@ orva_testenv_up() {
     local state=$1 dpi
     [ -f "$state/env" ] || return 1
     for dpi in ${2:-${ORVA_TESTENV_DPIS[@]}}; do
-        [ -d "$state/prefix-$dpi" ] && orva_xvfb_alive "$state/xvfb-$dpi.pid" &&
-            orva_server_alive "$state/wineserver-$dpi.pid" || return 1
+        [ -d "$state/prefix-$dpi" ] && orva_recorded_alive "$state/xvfb-$dpi.pid" Xvfb &&
+            orva_recorded_alive "$state/wineserver-$dpi.pid" wineserver || return 1
     done
 }
 
