@@ -29,7 +29,6 @@ public:
     Error Create() noexcept;
 
     HWND Handle() const noexcept { return window_; }
-    const wchar_t* Title() const noexcept { return title_; }
 
     // Raised from the message loop, after the application has put its own topmost windows
     // out of the topmost band, whenever another application becomes active.

@@ -82,9 +82,9 @@ Error TMemo::CreateWindowFor(const ControlDescription& description, const Bounds
 
     HFONT font = context.formFont;
     if (description.ownFont) {
-        font_.reset(CreateFontFrom(*description.ownFont, ScaleByTextHeight(description.ownFont->height,
-                                                                                context.textHeight,
-                                                                                context.designTextHeight)));
+        const int height =
+            ScaleByTextHeight(description.ownFont->height, context.textHeight, context.designTextHeight);
+        font_.reset(CreateFontFrom(*description.ownFont, height));
         if (!font_) return Error::Format(L"Unable to create the font of %hs", description.name);
         font = font_.get();
     }
@@ -142,15 +142,6 @@ LRESULT CALLBACK TMemo::KeyFilter(HWND window, UINT message, WPARAM wParam, LPAR
         break;
     }
     return ::DefSubclassProc(window, message, wParam, lParam);
-}
-
-int TBitBtn::ModalResultOf(BitBtnKind kind) noexcept
-{
-    switch (kind) {
-    case BitBtnKind::Ok: return IDOK;
-    case BitBtnKind::Cancel: return IDCANCEL;
-    default: return 0;
-    }
 }
 
 Error TBitBtn::CreateWindowFor(const ControlDescription& description, const Bounds& bounds,

@@ -79,8 +79,6 @@ public:
     using TControl::TControl;
     ControlKind Kind() const noexcept override { return ControlKind::BitBtn; }
 
-    // The modal result a button of this kind closes its form with, 0 for a custom one.
-    static int ModalResultOf(BitBtnKind kind) noexcept;
     // Glyph edge at the design density, in pixels.
     static constexpr int kDesignGlyphSize = 16;
 

@@ -39,7 +39,6 @@ public:
     Error ShowModal(int& modalResult) noexcept;
 
     HWND Handle() const noexcept { return window_; }
-    int TextHeight() const noexcept { return textHeight_; }
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;

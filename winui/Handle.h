@@ -44,15 +44,12 @@ private:
 inline void DeleteGdiObject(HGDIOBJ object) noexcept { ::DeleteObject(object); }
 inline void DestroyImageList(HIMAGELIST list) noexcept { ::ImageList_Destroy(list); }
 inline void DestroyIconHandle(HICON icon) noexcept { ::DestroyIcon(icon); }
-inline void DestroyWindowHandle(HWND window) noexcept { ::DestroyWindow(window); }
 inline void FreeHeapBlock(void* block) noexcept { ::HeapFree(::GetProcessHeap(), 0, block); }
 
 using UniqueFont = UniqueHandle<HFONT, DeleteGdiObject>;
 using UniqueBitmap = UniqueHandle<HBITMAP, DeleteGdiObject>;
-using UniqueBrush = UniqueHandle<HBRUSH, DeleteGdiObject>;
 using UniqueImageList = UniqueHandle<HIMAGELIST, DestroyImageList>;
 using UniqueIcon = UniqueHandle<HICON, DestroyIconHandle>;
-using UniqueWindow = UniqueHandle<HWND, DestroyWindowHandle>;
 
 // A screen device context for measuring; released on scope exit.
 class ScreenDC {
@@ -87,7 +84,7 @@ class HeapArray {
 public:
     HeapArray() = default;
     explicit HeapArray(size_t count) noexcept
-        : data_(static_cast<T*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(T) + 1)))
+        : data_(static_cast<T*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(T))))
         , count_(data_ ? count : 0)
     {
     }
