@@ -70,8 +70,8 @@ void ClickAt(POINT screen, bool right)
 {
     // Every event carries the position, so the press lands where the move went.
     INPUT input[3] = {};
-    const DWORD flags[3] = {MOUSEEVENTF_MOVE, right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN,
-                            right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP};
+    const DWORD flags[3] = {MOUSEEVENTF_MOVE, static_cast<DWORD>(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN),
+                            static_cast<DWORD>(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)};
     for (int i = 0; i < 3; ++i) {
         input[i].type = INPUT_MOUSE;
         input[i].mi.dx = MulDiv(screen.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
@@ -156,15 +156,47 @@ std::vector<HWND> Program::TopLevelWindows() const
 
 HWND Program::WaitForWindow(const wchar_t* caption, DWORD ms) const
 {
-    const DWORD start = GetTickCount();
-    do {
-        FindData data = {info_.dwProcessId, caption, true, {}};
-        EnumWindows(Collect, reinterpret_cast<LPARAM>(&data));
-        if (!data.found.empty()) return data.found.front();
-        if (!Running()) return nullptr;
-        Sleep(10);
-    } while (GetTickCount() - start < ms);
-    return nullptr;
+    HWND window = nullptr;
+    WaitUntil(
+        [&] {
+            FindData data = {info_.dwProcessId, caption, true, {}};
+            EnumWindows(Collect, reinterpret_cast<LPARAM>(&data));
+            if (!data.found.empty()) window = data.found.front();
+            return window || !Running();
+        },
+        ms);
+    return window;
+}
+
+HWND Program::WaitForMessageBox(HWND except, DWORD ms) const
+{
+    HWND box = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND window : TopLevelWindows()) {
+                DWORD_PTR ignored = 0;
+                // One that answers has finished WM_INITDIALOG and waits in its own loop.
+                if (window != except && IsWindowVisible(window) && ClassOf(window) == L"#32770" &&
+                    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored))
+                    box = window;
+            }
+            return box || !Running();
+        },
+        ms);
+    return box;
+}
+
+HWND Program::WaitForMenu(DWORD ms) const
+{
+    HWND menu = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND window : TopLevelWindows())
+                if (IsWindowVisible(window) && ClassOf(window) == L"#32768") menu = window;
+            return menu != nullptr;
+        },
+        ms);
+    return menu;
 }
 
 std::optional<DWORD> Program::WaitForExit(DWORD ms) const
@@ -185,20 +217,15 @@ int Program::FocusedControlId() const
 
 int Program::WaitForFocus(int id, DWORD ms) const
 {
-    const DWORD start = GetTickCount();
-    int focused = FocusedControlId();
-    while (focused != id && GetTickCount() - start < ms) {
-        Sleep(10);
-        focused = FocusedControlId();
-    }
+    int focused = 0;
+    WaitUntil([&] { return (focused = FocusedControlId()) == id; }, ms);
     return focused;
 }
 
-void Program::Activate(HWND window) const
+bool Program::Activate(HWND window) const
 {
     SetForegroundWindow(window);
-    const DWORD start = GetTickCount();
-    while (GetForegroundWindow() != window && GetTickCount() - start < 2000) Sleep(10);
+    return WaitUntil([window] { return GetForegroundWindow() == window; }, 2000);
 }
 
 std::wstring WindowText(HWND window)
@@ -209,6 +236,21 @@ std::wstring WindowText(HWND window)
                                ? static_cast<LRESULT>(lstrlenW(text))
                                : 0;
     return std::wstring(text, static_cast<size_t>(length));
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64];
+    const int length = GetClassNameW(window, name, ARRAYSIZE(name));
+    return std::wstring(name, static_cast<size_t>(length > 0 ? length : 0));
+}
+
+std::wstring MessageOf(HWND box)
+{
+    std::wstring message;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (lstrcmpiW(ClassOf(child).c_str(), L"Static") == 0) message += WindowText(child);
+    return message;
 }
 
 RECT ClientRectOnScreen(HWND window)

@@ -25,6 +25,19 @@ struct Key {
     bool alt = false;
 };
 
+// Polls `condition` until it holds, for up to `ms`; gives whether it held. Every test waits for
+// states this way, never for a fixed time.
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD ms = 5000)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > ms) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
 // Presses each key in turn, with its modifiers held, through SendInput.
 void Press(const std::vector<Key>& keys);
 // Lets every modifier go, so that one case cannot leave Alt or Shift down for the next.
@@ -54,6 +67,12 @@ public:
     // The visible top-level window of this process with `caption`, waited for up to `ms`.
     HWND WaitForWindow(const wchar_t* caption, DWORD ms = 10000) const;
     HWND WaitForDialog(DWORD ms = 10000) const { return WaitForWindow(kDialogCaption, ms); }
+    // A message box of this process, other than `except`, once it is visible and in its
+    // modal loop: a dialog of class #32770. Its title is not enough, since the application
+    // window carries the same one.
+    HWND WaitForMessageBox(HWND except, DWORD ms = 10000) const;
+    // A popup menu of this process (class #32768) once it is open.
+    HWND WaitForMenu(DWORD ms = 5000) const;
     // Every top-level window of the process, visible or not.
     std::vector<HWND> TopLevelWindows() const;
 
@@ -64,8 +83,8 @@ public:
     // Waits until FocusedControlId() is `id`; returns the last value seen.
     int WaitForFocus(int id, DWORD ms = 2000) const;
 
-    // Brings `window` to the foreground and waits until it is active.
-    void Activate(HWND window) const;
+    // Brings `window` to the foreground and waits until it is; gives whether it became so.
+    bool Activate(HWND window) const;
     void Kill();
 
 private:
@@ -73,6 +92,9 @@ private:
 };
 
 std::wstring WindowText(HWND window);
+std::wstring ClassOf(HWND window);
+// The message of a message box: the text of its static controls that carry one.
+std::wstring MessageOf(HWND box);
 RECT ClientRectOnScreen(HWND window);
 RECT ChildRectInParentClient(HWND parent, int id);
 

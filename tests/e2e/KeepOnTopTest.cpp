@@ -8,16 +8,6 @@ namespace {
 
 bool IsTopMost(HWND window) { return GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST; }
 
-bool WaitUntil(bool (*condition)(HWND), HWND window, DWORD ms = 3000)
-{
-    const DWORD start = GetTickCount();
-    while (!condition(window)) {
-        if (GetTickCount() - start > ms) return false;
-        Sleep(10);
-    }
-    return true;
-}
-
 // The top-level window seen at `point`, judged from this third process.
 HWND TopLevelAt(POINT point) { return GetAncestor(WindowFromPoint(point), GA_ROOT); }
 
@@ -49,6 +39,9 @@ protected:
         return {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
     }
 
+    // The dialog is topmost and, where the two overlap, in front of the cover.
+    bool DialogInFront() const { return IsTopMost(dialog_) && TopLevelAt(OverlapPoint()) == dialog_; }
+
     std::optional<Program> coverProgram_;
     HWND cover_ = nullptr;
 };
@@ -62,21 +55,17 @@ TEST_F(KeepOnTop, SwitchingAwayKeepsTheDialogInFront)
 
     OpenCover();
     ASSERT_TRUE(cover_);
-    EXPECT_TRUE(WaitUntil(IsTopMost, dialog_)) << "topmost from the first switch away";
-    EXPECT_EQ(TopLevelAt(OverlapPoint()), dialog_) << "in front of the other application's window";
+    // The program handles a switch in its own time: each check waits for the state it expects.
+    EXPECT_TRUE(WaitUntil([this] { return DialogInFront(); })) << "topmost and in front from the first switch away";
 
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(testing::Message() << "switch " << round);
+        EXPECT_TRUE(program_->Activate(dialog_));
+        EXPECT_TRUE(WaitUntil([this] { return DialogInFront(); })) << "switching back keeps it topmost";
         // Under Wine the dialog's own SetWindowPos, which does not suppress activation, takes
         // the foreground straight back, so this does not wait for the cover to stay active.
         SetForegroundWindow(cover_);
-        Sleep(150);
-        EXPECT_TRUE(IsTopMost(dialog_));
-        EXPECT_EQ(TopLevelAt(OverlapPoint()), dialog_);
-        program_->Activate(dialog_);
-        Sleep(150);
-        EXPECT_TRUE(IsTopMost(dialog_)) << "switching back keeps it topmost";
-        EXPECT_EQ(TopLevelAt(OverlapPoint()), dialog_);
+        EXPECT_TRUE(WaitUntil([this] { return DialogInFront(); })) << "in front after switching away again";
     }
 
     RECT after;
@@ -84,11 +73,12 @@ TEST_F(KeepOnTop, SwitchingAwayKeepsTheDialogInFront)
     EXPECT_TRUE(EqualRect(&before, &after)) << "position and size never change";
 
     // The dialog still answers: accepting records 1 and ends the run normally.
-    program_->Activate(dialog_);
+    ASSERT_TRUE(program_->Activate(dialog_));
     Press({{'A', false, false, true}});
     EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kAccepted));
-    EXPECT_EQ(TopLevelAt(OverlapPoint()), cover_) << "the other window is in front once the dialog is gone";
+    EXPECT_TRUE(WaitUntil([this] { return TopLevelAt(OverlapPoint()) == cover_; }))
+        << "the other window is in front once the dialog is gone";
 }
 
 }  // namespace

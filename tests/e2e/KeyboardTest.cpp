@@ -29,6 +29,16 @@ struct KeyCase {
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
+// The control that Tab moves the focus to from `id`.
+int NextInTabOrder(int id)
+{
+    switch (id) {
+    case kMemoId: return kAcceptId;
+    case kAcceptId: return kDeclineId;
+    default: return kMemoId;
+    }
+}
+
 class Keyboard : public Session, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Keyboard, LeadsToItsOutcome)
@@ -46,8 +56,11 @@ TEST_P(Keyboard, LeadsToItsOutcome)
         return;
     }
     EXPECT_EQ(program_->WaitForFocus(c.outcome.focus), c.outcome.focus);
-    // Give a wrongly handled key the time to close the dialog before judging that it did not.
-    Sleep(250);
+    // Input is handled in order: once a Tab pressed after the case has moved the focus on,
+    // every key of the case has been handled, and none of them closed the dialog.
+    Press({K(VK_TAB)});
+    EXPECT_EQ(program_->WaitForFocus(NextInTabOrder(c.outcome.focus)), NextInTabOrder(c.outcome.focus))
+        << "the dialog still takes keys";
     EXPECT_TRUE(program_->Running()) << "the dialog closed";
     EXPECT_EQ(ReadIni(), std::nullopt) << "nothing is written while the dialog is open";
     EXPECT_EQ(WindowText(GetDlgItem(dialog_, kMemoId)), textBefore) << "the text box is read-only";

@@ -137,15 +137,6 @@ TEST_F(Layout, TextBoxOpensAtTheTopWithNothingSelected)
     CloseDialog();
 }
 
-bool IsMenuOf(DWORD processId, HWND window)
-{
-    wchar_t className[16];
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    return owner == processId && IsWindowVisible(window) && GetClassNameW(window, className, 16) &&
-           lstrcmpW(className, L"#32768") == 0;
-}
-
 TEST_F(Layout, TextBoxKeepsItsStandardContextMenu)
 {
     ASSERT_TRUE(Start());
@@ -154,18 +145,16 @@ TEST_F(Layout, TextBoxKeepsItsStandardContextMenu)
     GetWindowRect(memo, &rect);
     ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, true);
 
-    HWND menu = nullptr;
-    for (int i = 0; i < 200 && !menu; ++i, Sleep(10))
-        for (HWND w = GetTopWindow(nullptr); w && !menu; w = GetWindow(w, GW_HWNDNEXT))
-            if (IsMenuOf(program_->ProcessId(), w)) menu = w;
-    ASSERT_TRUE(menu) << "a context menu opens on the text box";
+    ASSERT_TRUE(program_->WaitForMenu()) << "a context menu opens on the text box";
 
     // Its Select All selects the whole read-only text, ready for Copy.
     Press({{'A'}});
     const auto length = static_cast<DWORD>(SendMessageW(memo, WM_GETTEXTLENGTH, 0, 0));
     DWORD start = 1, end = 0;
-    for (int i = 0; i < 100 && end != length; ++i, Sleep(10))
+    WaitUntil([&] {
         SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return end == length;
+    });
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, length);
     EXPECT_TRUE(program_->Running()) << "the menu closes nothing";

@@ -54,7 +54,7 @@ TEST_P(Closing, RecordsItsAnswerAndExitsZero)
     }
     case Close::SystemMenuClose:
         Press({{VK_SPACE, false, false, true}});
-        Sleep(200);
+        ASSERT_TRUE(program_->WaitForMenu()) << "Alt+Space opens the system menu";
         Press({{'C'}});
         break;
     case Close::AltF4: Press({{VK_F4, false, false, true}}); break;
@@ -142,15 +142,16 @@ TEST_F(Run, UnwritableFileShowsTheErrorAndExitsOne)
     ASSERT_TRUE(Start());
     Press({{'A', false, false, true}});
 
-    const HWND box = program_->WaitForWindow(L"OrvaLic", 5000);
-    ASSERT_TRUE(box) << "an error box titled with the program's name";
-    std::wstring message;
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (WindowText(child) == L"Unable to write to ORVA.INI") message = WindowText(child);
-    EXPECT_EQ(message, L"Unable to write to ORVA.INI");
+    // The box comes once the dialog is gone; until then the application window, which bears the
+    // same title, is still shown.
+    ASSERT_TRUE(WaitUntil([this] { return !IsWindow(dialog_); })) << "the dialog closes first";
+    const HWND box = program_->WaitForMessageBox(dialog_);
+    ASSERT_TRUE(box) << "an error box";
+    EXPECT_EQ(WindowText(box), L"OrvaLic") << "titled with the program's name";
+    EXPECT_EQ(MessageOf(box), L"Unable to write to ORVA.INI");
     EXPECT_TRUE(program_->Running()) << "the process waits for the box";
 
-    program_->Activate(box);
+    ASSERT_TRUE(program_->Activate(box));
     Press({{VK_RETURN}});
     EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(1));
     EXPECT_EQ(GetFileAttributesW(IniPath().c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY)

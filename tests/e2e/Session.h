@@ -25,12 +25,18 @@ protected:
         ReleaseModifiers();
     }
 
-    // Starts the program and waits until its dialog is the active window.
+    // Starts the program and waits until its dialog is the foreground window, where the keys
+    // a case presses go; gives nothing when it does not get there.
     HWND Start(const std::wstring& arguments = L"")
     {
         program_.emplace(arguments);
         dialog_ = program_->WaitForDialog();
-        if (dialog_) program_->Activate(dialog_);
+        if (!dialog_) {
+            ADD_FAILURE() << "no dialog appeared";
+        } else if (!program_->Activate(dialog_)) {
+            ADD_FAILURE() << "the dialog did not become the foreground window";
+            dialog_ = nullptr;
+        }
         return dialog_;
     }
 
