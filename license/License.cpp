@@ -16,8 +16,10 @@ TfrmLic::~TfrmLic() { Release(); }
 
 void TfrmLic::AppOnDeActivate(winui::TObject*) noexcept
 {
+    // Into the topmost band without taking the activation back: the keyboard stays with the
+    // program the user switched to, wherever the system has no foreground lock to stop it.
     if (frmLic && frmLic->Handle())
-        ::SetWindowPos(frmLic->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ::SetWindowPos(frmLic->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 winui::Error RunLicenseAgreement() noexcept

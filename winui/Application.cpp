@@ -111,10 +111,20 @@ void TApplication::EndModal() noexcept
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
 }
 
-void TApplication::ShowError(const Error& error) const noexcept
+void TApplication::ShowError(const Error& error) noexcept
 {
-    WriteToStandardError(error.Message());
-    ::MessageBoxW(window_, error.Message(), title_[0] ? title_ : L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    sessionEndExitStatus_ = 1;
+    // A quit request that ended the modal loop is left pending for an outer loop; the box's own
+    // loop would obey it and close at once. Nothing runs after the box, so it is dropped.
+    MSG quit;
+    ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    // The box first, and the standard error handle only where no box could be seen (no
+    // application window means no desktop): that handle can be broken (under Wine, with the
+    // Unix descriptors closed, it is the server's own socket), and a write to it ends the
+    // process at once with status 0, reporting success.
+    const int answer =
+        ::MessageBoxW(window_, error.Message(), title_[0] ? title_ : L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    if (answer == 0 || !window_) WriteToStandardError(error.Message());
 }
 
 LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept
@@ -146,8 +156,9 @@ LRESULT TApplication::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noex
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:
-        // The session ends: leave at once, from inside the modal loop, recording nothing.
-        if (wParam) ::ExitProcess(0);
+        // The session ends: leave at once, recording nothing. While the dialog waits for its
+        // answer that is a normal end; once an error is being reported, it is still a failure.
+        if (wParam) ::ExitProcess(sessionEndExitStatus_);
         return 0;
     default:
         return ::DefWindowProcW(window_, message, wParam, lParam);

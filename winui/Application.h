@@ -38,9 +38,11 @@ public:
     void BeginModal(HWND form) noexcept;
     void EndModal() noexcept;
 
-    // The top-level handler of errors: the message goes to the standard error handle when one
-    // is attached, and into an error box.
-    void ShowError(const Error& error) const noexcept;
+    // The top-level handler of errors: the message goes into an error box that waits for the
+    // user or, where no box can be shown, to the standard error handle when one is attached.
+    // From then on the process ends with status 1, even when the session ends while the box is
+    // shown.
+    void ShowError(const Error& error) noexcept;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -52,6 +54,7 @@ private:
 
     HWND window_ = nullptr;
     HWND modalForm_ = nullptr;
+    UINT sessionEndExitStatus_ = 0;
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
     wchar_t title_[MAX_PATH] = {};

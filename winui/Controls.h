@@ -17,7 +17,7 @@ HFONT CreateFontFrom(const FontDescription& font, int height) noexcept;
 struct CreateContext {
     HWND parent;
     HFONT formFont;
-    int textHeight;        // the form font's text height on this display
+    int textHeight;        // the text height the design is scaled by on this display
     int designTextHeight;  // the same at the design density
     bool firstInTabOrder;
 };

@@ -78,7 +78,8 @@ Error TForm::CreateFormFont() noexcept
     SelectGuard select(dc.get(), font_.get());
     TEXTMETRICW metrics = {};
     ::GetTextMetricsW(dc.get(), &metrics);
-    textHeight_ = metrics.tmHeight > 0 ? metrics.tmHeight : description_.designTextHeight;
+    textHeight_ = ScalingTextHeight(metrics.tmHeight, pixelsPerInch, description_.designPixelsPerInch,
+                                    description_.designTextHeight);
     return {};
 }
 

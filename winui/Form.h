@@ -59,7 +59,7 @@ private:
     int fieldCount_ = 0;
     HWND window_ = nullptr;
     UniqueFont font_;
-    int textHeight_ = 0;
+    int textHeight_ = 0;  // the text height the design is scaled by
     int modalResult_ = mrNone;
 };
 

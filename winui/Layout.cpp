@@ -9,6 +9,13 @@ int FontHeightForDensity(int designHeight, int pixelsPerInch, int designPixelsPe
     return ::MulDiv(designHeight, pixelsPerInch, designPixelsPerInch);
 }
 
+int ScalingTextHeight(int measuredTextHeight, int pixelsPerInch, int designPixelsPerInch,
+                      int designTextHeight) noexcept
+{
+    if (pixelsPerInch == designPixelsPerInch || measuredTextHeight <= 0) return designTextHeight;
+    return measuredTextHeight;
+}
+
 int ScaleByTextHeight(int value, int textHeight, int designTextHeight) noexcept
 {
     if (textHeight == designTextHeight) return value;

@@ -57,6 +57,12 @@ struct FormDescription {
 // The form font's pixel height on a display of `pixelsPerInch`.
 int FontHeightForDensity(int designHeight, int pixelsPerInch, int designPixelsPerInch) noexcept;
 
+// The text height that the design's positions and sizes are scaled by: on a display of the
+// design density the design's own, whatever the font measures there (a substitute face must not
+// move every control); on any other density the form font's measured text height.
+int ScalingTextHeight(int measuredTextHeight, int pixelsPerInch, int designPixelsPerInch,
+                      int designTextHeight) noexcept;
+
 // A design value scaled by actual text height / design text height, rounded to nearest.
 int ScaleByTextHeight(int value, int textHeight, int designTextHeight) noexcept;
 Bounds ScaleByTextHeight(const Bounds& bounds, int textHeight, int designTextHeight) noexcept;

@@ -1,6 +1,7 @@
 // Once the user switches to another application, the dialog stays in front of that
 // application's ordinary windows until it closes.
 
+#include "Cover.h"
 #include "Session.h"
 
 namespace e2e {
@@ -41,6 +42,15 @@ protected:
 
     // The dialog is topmost and, where the two overlap, in front of the cover.
     bool DialogInFront() const { return IsTopMost(dialog_) && TopLevelAt(OverlapPoint()) == dialog_; }
+    // ... while the keyboard stays with the cover.
+    bool InFrontOfTheActiveCover() const { return GetForegroundWindow() == cover_ && DialogInFront(); }
+
+    LRESULT KeysSeenByCover() const
+    {
+        DWORD_PTR keys = 0;
+        SendMessageTimeoutW(cover_, kKeysSeen, 0, 0, SMTO_ABORTIFHUNG, 2000, &keys);
+        return static_cast<LRESULT>(keys);
+    }
 
     std::optional<Program> coverProgram_;
     HWND cover_ = nullptr;
@@ -56,16 +66,15 @@ TEST_F(KeepOnTop, SwitchingAwayKeepsTheDialogInFront)
     OpenCover();
     ASSERT_TRUE(cover_);
     // The program handles a switch in its own time: each check waits for the state it expects.
-    EXPECT_TRUE(WaitUntil([this] { return DialogInFront(); })) << "topmost and in front from the first switch away";
+    EXPECT_TRUE(WaitUntil([this] { return InFrontOfTheActiveCover(); }))
+        << "topmost and in front from the first switch away, the other program active";
 
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(testing::Message() << "switch " << round);
         EXPECT_TRUE(program_->Activate(dialog_));
         EXPECT_TRUE(WaitUntil([this] { return DialogInFront(); })) << "switching back keeps it topmost";
-        // Under Wine the dialog's own SetWindowPos, which does not suppress activation, takes
-        // the foreground straight back, so this does not wait for the cover to stay active.
         SetForegroundWindow(cover_);
-        EXPECT_TRUE(WaitUntil([this] { return DialogInFront(); })) << "in front after switching away again";
+        EXPECT_TRUE(WaitUntil([this] { return InFrontOfTheActiveCover(); })) << "in front after switching away again";
     }
 
     RECT after;
@@ -79,6 +88,58 @@ TEST_F(KeepOnTop, SwitchingAwayKeepsTheDialogInFront)
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kAccepted));
     EXPECT_TRUE(WaitUntil([this] { return TopLevelAt(OverlapPoint()) == cover_; }))
         << "the other window is in front once the dialog is gone";
+}
+
+// The dialog stays in front, but what the user types goes to the program they switched to.
+TEST_F(KeepOnTop, KeysTypedForTheOtherProgramStayWithIt)
+{
+    ASSERT_TRUE(Start());
+    Press({{VK_TAB}});
+    ASSERT_EQ(program_->WaitForFocus(kAcceptId), kAcceptId) << "Space or Enter reaching the dialog would accept";
+    OpenCover();
+    ASSERT_TRUE(cover_);
+    ASSERT_TRUE(WaitUntil([this] { return InFrontOfTheActiveCover(); }));
+
+    const std::vector<Key> keys = {{'A', false, false, true}, {'D', false, false, true}, {VK_SPACE}, {VK_RETURN}};
+    Press(keys);
+    EXPECT_TRUE(WaitUntil([&] { return KeysSeenByCover() == static_cast<LRESULT>(keys.size()); }))
+        << "every key reached the other program; it saw " << KeysSeenByCover();
+    EXPECT_TRUE(InFrontOfTheActiveCover());
+    EXPECT_TRUE(program_->Running()) << "the keys answered the dialog";
+    EXPECT_EQ(ReadIni(), std::nullopt);
+    CloseDialog();
+}
+
+// Each instance moves into the topmost band when the other is activated, and neither takes the
+// foreground back: they settle, and each answers only the keys typed while it is active.
+TEST_F(KeepOnTop, TwoInstancesSettleAndEachAnswersOnlyItsOwnKeys)
+{
+    ASSERT_TRUE(Start());
+    Program second;
+    const HWND secondDialog = second.WaitForDialog();
+    ASSERT_TRUE(secondDialog);
+    ASSERT_TRUE(second.Activate(secondDialog));
+    EXPECT_TRUE(WaitUntil([&] { return IsTopMost(dialog_) && GetForegroundWindow() == secondDialog; }))
+        << "the first moves into the topmost band and leaves the foreground to the second";
+
+    ASSERT_TRUE(program_->Activate(dialog_));
+    EXPECT_TRUE(WaitUntil([&] { return IsTopMost(secondDialog) && GetForegroundWindow() == dialog_; }))
+        << "the second does the same once the first is active again";
+    // Four Tabs move the first's focus from the text to I Accept; one that reached the second,
+    // while the two took the foreground from each other, would show in both.
+    Press({{VK_TAB}, {VK_TAB}, {VK_TAB}, {VK_TAB}});
+    EXPECT_EQ(program_->WaitForFocus(kAcceptId), kAcceptId);
+    Press({{'D', false, false, true}});
+    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0)) << "the first declines";
+    EXPECT_EQ(ReadIni(), std::optional<std::string>(kDeclined));
+    EXPECT_TRUE(second.Running()) << "the second still waits for its own answer";
+
+    ASSERT_TRUE(second.Activate(secondDialog));
+    // Activation gives the focus back where it was: still in the text.
+    EXPECT_EQ(second.WaitForFocus(kMemoId), kMemoId) << "the second took none of the first's keys";
+    Press({{'A', false, false, true}});
+    EXPECT_EQ(second.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(ReadIni(), std::optional<std::string>(kAccepted));
 }
 
 }  // namespace

@@ -6,6 +6,14 @@
 namespace e2e {
 namespace {
 
+int PixelsPerInch()
+{
+    const HDC dc = GetDC(nullptr);
+    const int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return pixelsPerInch;
+}
+
 // The text height of the form font on this display, measured here as the program must.
 int FormTextHeight()
 {
@@ -22,9 +30,21 @@ int FormTextHeight()
     return metrics.tmHeight;
 }
 
-int Scaled(int value, int textHeight) { return textHeight == 13 ? value : MulDiv(value, textHeight, 13); }
+// The design's numbers at 96 pixels per inch, whatever the font measures there; on another
+// density each scaled by the form font's text height over the design's 13.
+int Scaled(int value, int textHeight) { return PixelsPerInch() == 96 ? value : MulDiv(value, textHeight, 13); }
 
-class Layout : public Session {};
+class Layout : public Session {
+protected:
+    void SetUp() override
+    {
+        Session::SetUp();
+        // The prefix without Wine's font links draws the form font with a substitute face, so
+        // that the design density's rule is seen with a font that measures other than 13.
+        if (GetEnvironmentVariableW(L"ORVA_SUBSTITUTE_FONT", nullptr, 0))
+            ASSERT_NE(FormTextHeight(), 13) << "the form font is the design's own here";
+    }
+};
 
 TEST_F(Layout, DialogIsCentredFixedAndSizedByTheDesign)
 {

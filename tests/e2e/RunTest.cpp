@@ -27,6 +27,20 @@ std::optional<POINT> CloseBoxOf(HWND window)
     return std::nullopt;
 }
 
+// What the system sends every top-level window of the program when the session ends.
+void EndSession(const Program& program)
+{
+    const std::vector<HWND> windows = program.TopLevelWindows();
+    ASSERT_FALSE(windows.empty());
+    for (HWND window : windows) {
+        DWORD_PTR agreed = 0;
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, &agreed);
+        EXPECT_NE(agreed, 0u) << "the program lets the session end";
+    }
+    for (HWND window : windows)
+        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, nullptr);
+}
+
 enum class Close { AcceptClick, DeclineClick, CloseBox, SystemMenuClose, AltF4 };
 
 struct CloseCase {
@@ -135,12 +149,31 @@ TEST_F(Run, IgnoresCommandLineArguments)
     }
 }
 
-TEST_F(Run, UnwritableFileShowsTheErrorAndExitsOne)
+// How the dialog is ended while ORVA.INI cannot be written, and how its error box is then ended.
+enum class DialogEnd { AltA, QuitRequest };
+enum class BoxEnd { Enter, SessionEnds };
+
+struct ErrorCase {
+    const char* name;
+    DialogEnd dialogEnd;
+    BoxEnd boxEnd;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class UnwritableFile : public Session, public ::testing::WithParamInterface<ErrorCase> {};
+
+// Whatever ends the dialog and the box, the box waits for the user and the status is 1.
+TEST_P(UnwritableFile, ShowsTheErrorAndExitsOne)
 {
+    const ErrorCase& c = GetParam();
     // A directory in the file's place makes the private-profile service fail.
     ASSERT_TRUE(CreateDirectoryW(IniPath().c_str(), nullptr));
     ASSERT_TRUE(Start());
-    Press({{'A', false, false, true}});
+    if (c.dialogEnd == DialogEnd::AltA)
+        Press({{'A', false, false, true}});
+    else
+        ASSERT_TRUE(PostThreadMessageW(program_->ThreadId(), WM_QUIT, 0, 0));
 
     // The box comes once the dialog is gone; until then the application window, which bears the
     // same title, is still shown.
@@ -149,28 +182,32 @@ TEST_F(Run, UnwritableFileShowsTheErrorAndExitsOne)
     ASSERT_TRUE(box) << "an error box";
     EXPECT_EQ(WindowText(box), L"OrvaLic") << "titled with the program's name";
     EXPECT_EQ(MessageOf(box), L"Unable to write to ORVA.INI");
-    EXPECT_TRUE(program_->Running()) << "the process waits for the box";
+    ASSERT_TRUE(program_->Activate(box)) << "the box waits for the user";
 
-    ASSERT_TRUE(program_->Activate(box));
-    Press({{VK_RETURN}});
+    if (c.boxEnd == BoxEnd::Enter)
+        Press({{VK_RETURN}});
+    else
+        EndSession(*program_);
     EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(1));
     EXPECT_EQ(GetFileAttributesW(IniPath().c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY)
         << "nothing was written in its place";
 }
 
+const ErrorCase kErrorCases[] = {
+    {"AcceptedThenEnter", DialogEnd::AltA, BoxEnd::Enter},
+    // The modal loop leaves the quit request pending; the box must not obey it.
+    {"QuitRequestThenEnter", DialogEnd::QuitRequest, BoxEnd::Enter},
+    // Exit 0 would tell the caller that the entry was written.
+    {"AcceptedThenSessionEnds", DialogEnd::AltA, BoxEnd::SessionEnds},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFile, ::testing::ValuesIn(kErrorCases),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
 TEST_F(Run, LogOffWhileShownExitsZeroWithoutRecord)
 {
     ASSERT_TRUE(Start());
-    // What the system sends every top-level window when the session ends.
-    const std::vector<HWND> windows = program_->TopLevelWindows();
-    ASSERT_FALSE(windows.empty());
-    for (HWND window : windows) {
-        DWORD_PTR agreed = 0;
-        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, &agreed);
-        EXPECT_NE(agreed, 0u) << "the program lets the session end";
-    }
-    for (HWND window : windows)
-        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, nullptr);
+    EndSession(*program_);
     EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::nullopt);
 }

@@ -285,6 +285,12 @@ orva_prefix_create() {
     orva_prefix_stamp "$dpi" "$template" >"$prefix/.orva-prefix"
 }
 
+# orva_prefix_unlink_fonts PREFIX: removes the template's links to Wine's fonts, so that the
+# prefix draws MS Sans Serif and Marlett with substitute faces, as a bare Wine install does.
+orva_prefix_unlink_fonts() {
+    find "$1/drive_c/windows/Fonts" -maxdepth 1 -type l -lname "$ORVA_WINE_FONTS/*" -delete
+}
+
 orva_prefix_stamp() { printf 'dpi %s\n%s\n' "$1" "$(cat "$2/.orva-template")"; }
 
 # orva_prefix_current PREFIX DPI TEMPLATE: PREFIX was made at DPI from TEMPLATE as it is now.
@@ -312,18 +318,22 @@ orva_prefix_up() {
 
 # --- The test environment of tests/env/start ----------------------------------------------
 
-# Each prefix has its own display: two virtual desktops on one screen would lie on top of
-# each other, and the hidden one reads back black and gets no X input focus.
-ORVA_TESTENV_DPIS=(96 144)
+# The test prefixes by name: the name's leading digits are its density; a name ending in
+# "nolinks" has no links to Wine's fonts. Each prefix has its own display: two virtual desktops
+# on one screen would lie on top of each other, and the hidden one reads back black and gets no
+# X input focus.
+ORVA_TESTENV_PREFIXES=(96 144 96nolinks)
 
-# orva_testenv_up STATE [DPI]: the environment in STATE is complete and the displays and
-# servers (all, or DPI's) still run.
+orva_prefix_dpi() { printf '%s\n' "${1%%[!0-9]*}"; }
+
+# orva_testenv_up STATE [NAME]: the environment in STATE is complete and the displays and
+# servers (all, or prefix NAME's) still run.
 orva_testenv_up() {
-    local state=$1 dpi
+    local state=$1 name
     [ -f "$state/env" ] || return 1
-    for dpi in ${2:-${ORVA_TESTENV_DPIS[@]}}; do
-        [ -d "$state/prefix-$dpi" ] && orva_recorded_alive "$state/xvfb-$dpi.pid" Xvfb &&
-            orva_recorded_alive "$state/wineserver-$dpi.pid" wineserver || return 1
+    for name in ${2:-${ORVA_TESTENV_PREFIXES[@]}}; do
+        [ -d "$state/prefix-$name" ] && orva_recorded_alive "$state/xvfb-$name.pid" Xvfb &&
+            orva_recorded_alive "$state/wineserver-$name.pid" wineserver || return 1
     done
 }
 

@@ -32,6 +32,37 @@ INSTANTIATE_TEST_SUITE_P(FormFont, FontHeightForDensity,
                                          DensityCase{-11, 144, -17}, DensityCase{-11, 192, -22},
                                          DensityCase{11, 144, 17}, DensityCase{-15, 72, -11}));
 
+struct ScalingCase {
+    int measuredTextHeight, pixelsPerInch, expected;
+};
+
+class ScalingTextHeight : public testing::TestWithParam<ScalingCase> {};
+
+TEST_P(ScalingTextHeight, IsTheDesignsAtTheDesignDensityTheMeasuredOneElsewhere)
+{
+    const ScalingCase& c = GetParam();
+    EXPECT_EQ(winui::ScalingTextHeight(c.measuredTextHeight, c.pixelsPerInch, 96, 13), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormFont, ScalingTextHeight,
+    testing::Values(
+        // At 96 a substitute face (12 or 16 pixels high) leaves the design's numbers alone.
+        ScalingCase{13, 96, 13}, ScalingCase{12, 96, 13}, ScalingCase{16, 96, 13},
+        // On another density the measured height scales the design, even when it is 13.
+        ScalingCase{20, 144, 20}, ScalingCase{16, 120, 16}, ScalingCase{13, 120, 13}, ScalingCase{26, 192, 26},
+        // A font that reports no height falls back to the design's.
+        ScalingCase{0, 144, 13}));
+
+TEST(ScaledDesign, AtTheDesignDensityIsTheDesignWhateverTheFontMeasures)
+{
+    const winui::Bounds memo = {8, 29, 577, 332};
+    EXPECT_EQ(winui::ScaleByTextHeight(memo, winui::ScalingTextHeight(12, 96, 96, 13), 13), memo);
+    // 577 x 20/13 = 887.7 and 332 x 20/13 = 510.8.
+    EXPECT_EQ(winui::ScaleByTextHeight(memo, winui::ScalingTextHeight(20, 144, 96, 13), 13),
+              (winui::Bounds{12, 45, 888, 511}));
+}
+
 struct TextHeightCase {
     int value, textHeight, designTextHeight, expected;
 };

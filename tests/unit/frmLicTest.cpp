@@ -220,10 +220,12 @@ protected:
 
     void TearDown() override { form_.reset(); }
 
-    // A designed position or size on this display.
+    // A designed position or size on this display: as designed at the design density, scaled
+    // by the measured text height on any other.
     static int Scaled(int value)
     {
-        return design_.textHeight == kDesignTextHeight ? value : ::MulDiv(value, design_.textHeight, kDesignTextHeight);
+        if (design_.pixelsPerInch == kDesignPixelsPerInch) return value;
+        return ::MulDiv(value, design_.textHeight, kDesignTextHeight);
     }
     static Rect Scaled(const Rect& r) { return {Scaled(r.left), Scaled(r.top), Scaled(r.width), Scaled(r.height)}; }
 

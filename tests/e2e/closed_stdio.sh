@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# closed_stdio.sh ORVALIC_EXE: started with its standard output and standard error closed (Wine
+# then hands out its own server socket as the standard error handle), the program still shows
+# the error box for a settings file it cannot write, waits for it, and exits with status 1.
+# Runs in the 96 dpi test prefix; the probe finds the windows by class and title.
+set -uo pipefail
+exe=$1
+state=${ORVA_TESTENV:?}
+# shellcheck source=/dev/null
+. "$state/env"
+export DISPLAY=$ORVA_DISPLAY_96 WINEPREFIX=$ORVA_PREFIX_96
+probe=$state/probe.exe
+ini=$WINEPREFIX/drive_c/windows/ORVA.INI
+dialog="License Agreement for Lumbrel"
+
+failed=0
+check() {
+    if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=$((failed + 1)); fi
+}
+
+rm -rf "$ini"
+# A directory in the file's place makes the write fail.
+mkdir "$ini"
+( exec timeout 60 wine "$exe" >&- 2>&- ) &
+program=$!
+
+wine "$probe" wait-window "#32770" "$dialog" 20000 >/dev/null
+check "the dialog opens" '[ $? -eq 0 ]'
+# Its close box declines; the write then fails.
+wine "$probe" close-window "#32770" "$dialog" >/dev/null
+wine "$probe" wait-window "#32770" OrvaLic 10000 >/dev/null
+check "the error box is shown and waits" '[ $? -eq 0 ]'
+wine "$probe" close-window "#32770" OrvaLic >/dev/null
+wait "$program"
+status=$?
+
+echo "exit status $status"
+check "exit status 1" '[ "$status" -eq 1 ]'
+check "nothing written in the file's place" '[ -d "$ini" ] && [ -z "$(ls -A "$ini")" ]'
+rm -rf "$ini"
+echo "$((4 - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]
