@@ -6,10 +6,13 @@ set -uo pipefail
 exe=$1
 state=${ORVA_TESTENV:?}
 prefix=$state/prefix-nodisplay
+# shellcheck source=/dev/null
 . "$state/env"
+# shellcheck source=../env/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../env/lib.sh"
 unset DISPLAY WAYLAND_DISPLAY
 export WINEPREFIX=$prefix WINEDEBUG=-all
-[ -d "$prefix" ] || cp -a "$state/template" "$prefix"
+[ -d "$prefix" ] || orva_prefix_copy "$state/template" "$prefix"
 rm -rf "$prefix/drive_c/windows/ORVA.INI"
 
 failed=0

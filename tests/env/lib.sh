@@ -268,11 +268,35 @@ orva_template_ensure() {
     orva_log "template ready in $(orva_elapsed "$t0") s"
 }
 
+# orva_prefix_copy TEMPLATE PREFIX: a new PREFIX with TEMPLATE's contents. Where the file
+# system has reflinks every file is a copy-on-write clone. Elsewhere PREFIX shares TEMPLATE's
+# files through hard links, except those that Wine rewrites in place while it runs, which get
+# private copies: the files at the prefix's root (the registry, which the server saves into the
+# same file), the Windows directory's .ini files and the user profile. Over a full test run and
+# a run of the dialog, those are the only files of a template that changed; a hard link to one
+# of them would carry a change back into the template and every other prefix.
+orva_prefix_copy() {
+    local template=$1 prefix=$2 file
+    rm -rf "$prefix" "$prefix.reflink"
+    if cp --reflink=always "$template/system.reg" "$prefix.reflink" 2>/dev/null; then
+        rm -f "$prefix.reflink"
+        cp -a --reflink=always "$template" "$prefix"
+        return
+    fi
+    rm -f "$prefix.reflink"
+    cp -al "$template" "$prefix" || return 1
+    for file in "$template"/* "$template"/.[!.]* "$template"/drive_c/windows/*.ini; do
+        [ -f "$file" ] && [ ! -L "$file" ] || continue
+        cp -a --remove-destination "$file" "$prefix/${file#"$template"/}" || return 1
+    done
+    rm -rf "$prefix/drive_c/users"
+    cp -a "$template/drive_c/users" "$prefix/drive_c/users"
+}
+
 # orva_prefix_create PREFIX DPI TEMPLATE LOG: a copy of TEMPLATE at display density DPI.
 orva_prefix_create() {
     local prefix=$1 dpi=$2 template=$3 log=$4
-    rm -rf "$prefix"
-    cp -a "$template" "$prefix" || return 1
+    orva_prefix_copy "$template" "$prefix" || return 1
     rm -f "$prefix/.orva-template"
     orva_server_start "$prefix" "$log" "$prefix.server.pid" || return 1
     if ! orva_registry_set "$prefix" "$log" "HKCU\\Control Panel\\Desktop|LogPixels|REG_DWORD|$dpi"
