@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "Codepage.h"
 #include "Glyph.h"
 
@@ -11,7 +13,19 @@ Error TControl::Create(const ControlDescription& description, const CreateContex
 {
     description_ = &description;
     const Bounds bounds = ScaleByTextHeight(description.bounds, context.textHeight, context.designTextHeight);
-    return CreateWindowFor(description, bounds, context);
+    if (Error error = CreateWindowFor(description, bounds, context)) return error;
+    return Realise(bounds, context);
+}
+
+Error TControl::ApplyDensity(const CreateContext& context) noexcept
+{
+    if (!window_ || !description_) return {};
+    return Realise(ScaleByTextHeight(description_->bounds, context.textHeight, context.designTextHeight), context);
+}
+
+void TControl::Place(const Bounds& b) const noexcept
+{
+    ::SetWindowPos(window_, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Error TControl::CreateChild(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle,
@@ -50,22 +64,26 @@ HFONT CreateFontFrom(const FontDescription& font, int height) noexcept
                          font.face);
 }
 
-Error TLabel::CreateWindowFor(const ControlDescription& description, const Bounds& scaled,
+Error TLabel::CreateWindowFor(const ControlDescription& description, const Bounds& bounds,
                               const CreateContext& context) noexcept
 {
+    return CreateChild(L"STATIC", description.caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX | TabStyle(description, context),
+                       0, description, bounds, context.parent);
+}
+
+Error TLabel::Realise(const Bounds& scaled, const CreateContext& context) noexcept
+{
     Bounds bounds = scaled;
-    if (description.autoSize) {
+    if (Description()->autoSize) {
         ScreenDC dc;
         SelectGuard font(dc.get(), context.formFont);
         RECT extent = {0, 0, 0, 0};
-        ::DrawTextW(dc.get(), description.caption, -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        ::DrawTextW(dc.get(), Description()->caption, -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
         bounds.width = extent.right;
         bounds.height = extent.bottom;
     }
-    if (Error error = CreateChild(L"STATIC", description.caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX |
-                                      TabStyle(description, context), 0, description, bounds, context.parent))
-        return error;
-    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(context.formFont), FALSE);
+    Place(bounds);
+    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(context.formFont), TRUE);
     return {};
 }
 
@@ -79,16 +97,6 @@ Error TMemo::CreateWindowFor(const ControlDescription& description, const Bounds
     if (!description.wordWrap) style |= WS_HSCROLL | ES_AUTOHSCROLL;
     if (Error error = CreateChild(L"EDIT", L"", style, WS_EX_CLIENTEDGE, description, bounds, context.parent))
         return error;
-
-    HFONT font = context.formFont;
-    if (description.ownFont) {
-        const int height =
-            ScaleByTextHeight(description.ownFont->height, context.textHeight, context.designTextHeight);
-        font_.reset(CreateFontFrom(*description.ownFont, height));
-        if (!font_) return Error::Format(L"Unable to create the font of %hs", description.name);
-        font = font_.get();
-    }
-    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::SetWindowSubclass(Handle(), KeyFilter, 0, 0);
 
     if (description.linesResource)
@@ -96,6 +104,35 @@ Error TMemo::CreateWindowFor(const ControlDescription& description, const Bounds
     // Open at the start of line 1, scrolled to the top, with nothing selected.
     ::SendMessageW(Handle(), EM_SETSEL, 0, 0);
     ::SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
+    return {};
+}
+
+Error TMemo::Realise(const Bounds& bounds, const CreateContext& context) noexcept
+{
+    const HWND memo = Handle();
+    const auto firstLine = static_cast<int>(::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+    if (firstLine != topLine_) topCharacter_ = static_cast<int>(::SendMessageW(memo, EM_LINEINDEX, static_cast<WPARAM>(firstLine), 0));
+
+    HFONT font = context.formFont;
+    UniqueFont ownFont;
+    if (Description()->ownFont) {
+        const int height =
+            ScaleByTextHeight(Description()->ownFont->height, context.textHeight, context.designTextHeight);
+        ownFont.reset(CreateFontFrom(*Description()->ownFont, height));
+        if (!ownFont) return Error::Format(L"Unable to create the font of %hs", Description()->name);
+        font = ownFont.get();
+    }
+    Place(bounds);
+    ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // The previous font is released only once the control no longer uses it.
+    if (ownFont) font_ = std::move(ownFont);
+
+    // The lines wrap anew and the control scrolls to its caret; the selection stays, and so must
+    // the text the user scrolled to.
+    const auto wantedTop = static_cast<int>(::SendMessageW(memo, EM_LINEFROMCHAR, static_cast<WPARAM>(topCharacter_), 0));
+    const auto shownTop = static_cast<int>(::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+    ::SendMessageW(memo, EM_LINESCROLL, 0, wantedTop - shownTop);
+    topLine_ = static_cast<int>(::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
     return {};
 }
 
@@ -149,11 +186,15 @@ Error TBitBtn::CreateWindowFor(const ControlDescription& description, const Boun
 {
     const DWORD style = (description.buttonKind == BitBtnKind::Ok ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
                         TabStyle(description, context);
-    if (Error error = CreateChild(L"BUTTON", description.caption, style, 0, description, bounds, context.parent))
-        return error;
-    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(context.formFont), FALSE);
-    if (description.buttonKind == BitBtnKind::Custom) return {};
-    return CreateGlyphs(description.buttonKind,
+    return CreateChild(L"BUTTON", description.caption, style, 0, description, bounds, context.parent);
+}
+
+Error TBitBtn::Realise(const Bounds& bounds, const CreateContext& context) noexcept
+{
+    Place(bounds);
+    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(context.formFont), TRUE);
+    if (Description()->buttonKind == BitBtnKind::Custom) return {};
+    return CreateGlyphs(Description()->buttonKind,
                         ScaleByTextHeight(kDesignGlyphSize, context.textHeight, context.designTextHeight));
 }
 
@@ -182,14 +223,16 @@ Error TBitBtn::CreateGlyphs(BitBtnKind kind, int size) noexcept
             for (int x = 0; x < size; ++x) pixels[y * size * kStates + state * size + x] = glyph.get()[y * size + x];
     }
 
-    glyphs_.reset(::ImageList_Create(size, size, ILC_COLOR32, kStates, 0));
-    if (!glyphs_ || ::ImageList_Add(glyphs_.get(), strip.get(), nullptr) < 0)
+    UniqueImageList glyphs(::ImageList_Create(size, size, ILC_COLOR32, kStates, 0));
+    if (!glyphs || ::ImageList_Add(glyphs.get(), strip.get(), nullptr) < 0)
         return Error::Format(L"Unable to create the glyph of %hs", Description()->name);
 
     BUTTON_IMAGELIST images = {};
-    images.himl = glyphs_.get();
+    images.himl = glyphs.get();
     images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
     ::SendMessageW(Handle(), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+    // The previous images are released only once the button shows the new ones.
+    glyphs_ = std::move(glyphs);
     return {};
 }
 

@@ -35,13 +35,20 @@ public:
 
     virtual ControlKind Kind() const noexcept = 0;
     Error Create(const ControlDescription& description, const CreateContext& context) noexcept;
+    // Places and sizes the control again, with the form's fonts and glyphs, for the density
+    // that `context` describes; what the user did with it (focus, text position) stays.
+    Error ApplyDensity(const CreateContext& context) noexcept;
 
     // WM_CTLCOLOR*: the brush to paint the control with, or nullptr for the system's default.
     virtual HBRUSH OnControlColor(HDC) noexcept { return nullptr; }
 
 protected:
+    // Creates the window with the control's styles; Realise then places it and gives it its
+    // fonts and images, on creation and on every change of density.
     virtual Error CreateWindowFor(const ControlDescription& description, const Bounds& bounds,
                                   const CreateContext& context) noexcept = 0;
+    virtual Error Realise(const Bounds& bounds, const CreateContext& context) noexcept = 0;
+    void Place(const Bounds& bounds) const noexcept;
     Error CreateChild(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle,
                       const ControlDescription& description, const Bounds& bounds, HWND parent) noexcept;
 
@@ -58,6 +65,7 @@ public:
 
 private:
     Error CreateWindowFor(const ControlDescription&, const Bounds&, const CreateContext&) noexcept override;
+    Error Realise(const Bounds&, const CreateContext&) noexcept override;
 };
 
 class TMemo final : public TControl {
@@ -68,10 +76,15 @@ public:
 
 private:
     Error CreateWindowFor(const ControlDescription&, const Bounds&, const CreateContext&) noexcept override;
+    Error Realise(const Bounds&, const CreateContext&) noexcept override;
     Error LoadLines(const wchar_t* resourceName) noexcept;
     static LRESULT CALLBACK KeyFilter(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
 
     UniqueFont font_;
+    // The character kept at the top across changes of density: the start of the first visible
+    // line, taken again only once the user has scrolled, so a round trip ends where it began.
+    int topCharacter_ = 0;
+    int topLine_ = -1;
 };
 
 class TBitBtn final : public TControl {
@@ -84,6 +97,7 @@ public:
 
 private:
     Error CreateWindowFor(const ControlDescription&, const Bounds&, const CreateContext&) noexcept override;
+    Error Realise(const Bounds&, const CreateContext&) noexcept override;
     Error CreateGlyphs(BitBtnKind kind, int size) noexcept;
 
     UniqueImageList glyphs_;

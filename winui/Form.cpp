@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <utility>
+
 namespace winui {
 
 namespace {
@@ -18,6 +20,33 @@ struct alignas(4) EmptyDialogTemplate {
 DWORD BorderStyleBits(BorderStyle)
 {
     return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | DS_MODALFRAME | DS_3DLOOK;
+}
+
+template <typename Function>
+Function SystemFunction(const wchar_t* module, const char* name)
+{
+    const HMODULE handle = ::GetModuleHandleW(module);
+    return handle ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(handle, name))) : nullptr;
+}
+
+// The density of the display the window is on, where the system tells it per window (Windows 10
+// and later); the system's density otherwise.
+int DensityOf(HWND window)
+{
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static_assert(sizeof(GetDpiForWindowFn) == sizeof(void*));
+    if (const auto getDpi = SystemFunction<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow"))
+        if (const UINT dpi = getDpi(window)) return static_cast<int>(dpi);
+    ScreenDC dc;
+    return ::GetDeviceCaps(dc.get(), LOGPIXELSY);
+}
+
+void DisableDialogScaling(HWND window)
+{
+    using SetBehaviorFn = BOOL(WINAPI*)(HWND, int, int);
+    constexpr int kDisableAll = 1;  // DDC_DISABLE_ALL
+    if (const auto setBehavior = SystemFunction<SetBehaviorFn>(L"user32.dll", "SetDialogDpiChangeBehavior"))
+        setBehavior(window, kDisableAll, kDisableAll);
 }
 
 }  // namespace
@@ -42,23 +71,22 @@ void TForm::Release() noexcept
 Error TForm::Create() noexcept
 {
     if (window_) return {};
-    if (Error error = CreateFormFont()) return error;
-
     EmptyDialogTemplate dialogTemplate = {};
     dialogTemplate.header.style = BorderStyleBits(description_.border);
     window_ = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &dialogTemplate.header,
                                            owner_ ? owner_->Handle() : nullptr, DialogProc,
                                            reinterpret_cast<LPARAM>(this));
     if (!window_) return Error::Format(L"Unable to create the window %hs", description_.name);
+    // A change of density is handled here, by the form's own rule; the dialog manager must not
+    // stretch the window or its controls as well.
+    DisableDialogScaling(window_);
+    if (Error error = CreateFormFont(DensityOf(window_))) {
+        Release();
+        return error;
+    }
     ::SetWindowTextW(window_, description_.caption);
     KeepOnlyMoveAndClose();
-
-    RECT frame = {0, 0, ScaleByTextHeight(description_.clientWidth, textHeight_, description_.designTextHeight),
-                  ScaleByTextHeight(description_.clientHeight, textHeight_, description_.designTextHeight)};
-    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
-                         static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE)));
-    ::SetWindowPos(window_, nullptr, description_.designLeft, description_.designTop, frame.right - frame.left,
-                   frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceWindow(description_.designLeft, description_.designTop);
 
     if (Error error = CreateControls()) {
         Release();
@@ -68,19 +96,56 @@ Error TForm::Create() noexcept
     return {};
 }
 
-Error TForm::CreateFormFont() noexcept
+void TForm::PlaceWindow(int left, int top) noexcept
 {
-    ScreenDC dc;
-    const int pixelsPerInch = ::GetDeviceCaps(dc.get(), LOGPIXELSY);
+    const int clientWidth = ScaleByTextHeight(description_.clientWidth, textHeight_, description_.designTextHeight);
+    const int clientHeight = ScaleByTextHeight(description_.clientHeight, textHeight_, description_.designTextHeight);
+    RECT frame = {0, 0, clientWidth, clientHeight};
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+    int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    ::SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame's metrics can differ from the system's at another density: correct by what the
+    // client area came out as.
+    RECT client;
+    ::GetClientRect(window_, &client);
+    if (client.right != clientWidth || client.bottom != clientHeight) {
+        width += clientWidth - client.right;
+        height += clientHeight - client.bottom;
+        ::SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+Error TForm::CreateFormFont(int pixelsPerInch) noexcept
+{
     const FontDescription& font = description_.font;
-    font_.reset(CreateFontFrom(font, FontHeightForDensity(font.height, pixelsPerInch, description_.designPixelsPerInch)));
-    if (!font_) return Error::Format(L"Unable to create the font of %hs", description_.name);
-    SelectGuard select(dc.get(), font_.get());
+    UniqueFont created(
+        CreateFontFrom(font, FontHeightForDensity(font.height, pixelsPerInch, description_.designPixelsPerInch)));
+    if (!created) return Error::Format(L"Unable to create the font of %hs", description_.name);
+    ScreenDC dc;
+    SelectGuard select(dc.get(), created.get());
     TEXTMETRICW metrics = {};
     ::GetTextMetricsW(dc.get(), &metrics);
     textHeight_ = ScalingTextHeight(metrics.tmHeight, pixelsPerInch, description_.designPixelsPerInch,
                                     description_.designTextHeight);
+    font_ = std::move(created);
     return {};
+}
+
+void TForm::OnDpiChanged(int pixelsPerInch, const RECT& suggested) noexcept
+{
+    // The controls still use the old font until each has the new one.
+    UniqueFont previous = std::move(font_);
+    const int previousTextHeight = textHeight_;
+    if (CreateFormFont(pixelsPerInch)) {
+        font_ = std::move(previous);
+        textHeight_ = previousTextHeight;
+        return;
+    }
+    const CreateContext context = {window_, font_.get(), textHeight_, description_.designTextHeight, false};
+    // A control that cannot take the new density (no memory for its glyphs) keeps its old look.
+    for (int i = 0; i < fieldCount_; ++i) static_cast<void>(fields_[i]->ApplyDensity(context));
+    PlaceWindow(suggested.left, suggested.top);
 }
 
 TControl* TForm::FieldNamed(const char* name) const noexcept
@@ -219,6 +284,9 @@ INT_PTR TForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept
     switch (message) {
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:

@@ -46,7 +46,12 @@ private:
     void OnCommand(int id, int notification) noexcept;
     HBRUSH OnControlColor(HDC dc, HWND control) noexcept;
 
-    Error CreateFormFont() noexcept;
+    // The form font at `pixelsPerInch` and the text height the design is scaled by there.
+    Error CreateFormFont(int pixelsPerInch) noexcept;
+    // Sizes the window for the scaled client area, its top-left corner at `left`, `top`.
+    void PlaceWindow(int left, int top) noexcept;
+    // The display's density changed: the form's rule applied again for it, in place.
+    void OnDpiChanged(int pixelsPerInch, const RECT& suggested) noexcept;
     Error CreateControls() noexcept;
     void ArrangeWindowOrder() noexcept;
     void KeepOnlyMoveAndClose() noexcept;

@@ -24,7 +24,7 @@ std::wstring Lower(std::wstring text)
     return text;
 }
 
-TEST(Resources, ManifestAsksForCommonControls6AndSystemDpiAwareness)
+TEST(Resources, ManifestAsksForCommonControls6AndPerMonitorDpiAwareness)
 {
     const HMODULE exe = LoadLibraryExW(ExeFromEnvironment().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(exe);
@@ -35,8 +35,13 @@ TEST(Resources, ManifestAsksForCommonControls6AndSystemDpiAwareness)
     FreeLibrary(exe);
 
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    // Per-monitor (v2) where the system has it, system awareness where it has not: a system
+    // without per-monitor support reads only dpiAware, and one without v2 takes the next entry.
     EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << "system DPI aware";
-    EXPECT_EQ(manifest.find("PerMonitor"), std::string::npos) << "system, not per-monitor, awareness";
+    EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                            "PerMonitorV2, System</dpiAwareness>"),
+              std::string::npos)
+        << "per-monitor v2, falling back to system awareness";
     EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos)
         << "no execution level: callers keep file virtualisation";
 }

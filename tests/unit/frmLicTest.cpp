@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "license/License.h"
@@ -72,11 +73,12 @@ struct Metrics {
     std::wstring realisedFace;  // the face the system actually chose for "MS Sans Serif"
 };
 
-Metrics MeasureDesign()
+// At `pixelsPerInch`, or the display's density when 0.
+Metrics MeasureDesign(int pixelsPerInch = 0)
 {
     Metrics m;
     const HDC screen = ::GetDC(nullptr);
-    m.pixelsPerInch = ::GetDeviceCaps(screen, LOGPIXELSY);
+    m.pixelsPerInch = pixelsPerInch ? pixelsPerInch : ::GetDeviceCaps(screen, LOGPIXELSY);
     m.formFontHeight = ::MulDiv(kDesignFormFontHeight, m.pixelsPerInch, kDesignPixelsPerInch);
     const HFONT font = ::CreateFontW(m.formFontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -613,6 +615,166 @@ TEST_F(frmLic, MemoTextFollowsTheSystemInHighContrast)
         EXPECT_EQ(BrushColour(brush), ::GetSysColor(COLOR_WINDOW));
         ::DeleteDC(dc);
     }
+}
+
+
+// What a change of the display's density leaves: every control, font, glyph and the client area
+// as the rule gives them when the dialog opens at that density, and what the user did with the
+// text (focus, selection, caret, scroll position) where they left it.
+struct Layout {
+    Rect label, memo, accept, decline;
+    int clientWidth, clientHeight;
+    LONG formFontHeight, memoFontHeight;
+    int glyphSize;
+    friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+void PrintTo(const Layout& l, std::ostream* os)
+{
+    *os << "label ";
+    PrintTo(l.label, os);
+    *os << " memo ";
+    PrintTo(l.memo, os);
+    *os << " accept ";
+    PrintTo(l.accept, os);
+    *os << " decline ";
+    PrintTo(l.decline, os);
+    *os << " client " << l.clientWidth << "x" << l.clientHeight << " fonts " << l.formFontHeight << "/"
+        << l.memoFontHeight << " glyph " << l.glyphSize;
+}
+
+// The layout at `pixelsPerInch` by the rule, from a text height measured here.
+Layout ExpectedLayout(int pixelsPerInch)
+{
+    const Metrics m = MeasureDesign(pixelsPerInch);
+    const auto scaled = [&](int value) {
+        return pixelsPerInch == kDesignPixelsPerInch ? value : ::MulDiv(value, m.textHeight, kDesignTextHeight);
+    };
+    const auto scaledRect = [&](Rect r) { return Rect{scaled(r.left), scaled(r.top), scaled(r.width), scaled(r.height)}; };
+    return {{scaled(8), scaled(8), static_cast<int>(m.labelExtent.cx), static_cast<int>(m.labelExtent.cy)},
+            scaledRect({8, 29, 577, 332}),
+            scaledRect({208, 369, 87, 27}),
+            scaledRect({305, 369, 87, 27}),
+            scaled(591),
+            scaled(403),
+            m.formFontHeight,
+            scaled(kDesignMemoFontHeight),
+            scaled(kDesignGlyphSize)};
+}
+
+LONG FontHeightOf(HWND control)
+{
+    LOGFONTW logFont = {};
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    return font && ::GetObjectW(font, sizeof logFont, &logFont) ? logFont.lfHeight : 0;
+}
+
+int GlyphSizeOf(HWND button)
+{
+    BUTTON_IMAGELIST images = {};
+    int cx = 0, cy = 0;
+    if (!::SendMessageW(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images)) || !images.himl ||
+        !::ImageList_GetIconSize(images.himl, &cx, &cy) || cx != cy)
+        return 0;
+    return cx;
+}
+
+class frmLicDensityChange : public frmLic {
+protected:
+    Layout ActualLayout() const
+    {
+        RECT client;
+        ::GetClientRect(dialog_, &client);
+        return {InClient(form_->Label1.Handle()),
+                InClient(form_->Memo1.Handle()),
+                InClient(form_->BitBtn1.Handle()),
+                InClient(form_->BitBtn2.Handle()),
+                client.right,
+                client.bottom,
+                FontHeightOf(form_->Label1.Handle()),
+                FontHeightOf(form_->Memo1.Handle()),
+                GlyphSizeOf(form_->BitBtn1.Handle())};
+    }
+
+    // What the system sends when the window moves to a display of `to` pixels per inch: the new
+    // density and the window's rectangle scaled by it, at a place on that display.
+    void ChangeDensity(int from, int to, POINT corner)
+    {
+        RECT frame;
+        ::GetWindowRect(dialog_, &frame);
+        RECT suggested = {corner.x, corner.y, corner.x + ::MulDiv(frame.right - frame.left, to, from),
+                          corner.y + ::MulDiv(frame.bottom - frame.top, to, from)};
+        ::SendMessageW(dialog_, WM_DPICHANGED, MAKEWPARAM(to, to), reinterpret_cast<LPARAM>(&suggested));
+    }
+
+    int FirstVisibleLine() const
+    {
+        return static_cast<int>(::SendMessageW(form_->Memo1.Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
+    }
+    std::pair<DWORD, DWORD> Selection() const
+    {
+        DWORD start = 0, end = 0;
+        ::SendMessageW(form_->Memo1.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                       reinterpret_cast<LPARAM>(&end));
+        return {start, end};
+    }
+    int LineOfCharacter(int character) const
+    {
+        return static_cast<int>(
+            ::SendMessageW(form_->Memo1.Handle(), EM_LINEFROMCHAR, static_cast<WPARAM>(character), 0));
+    }
+};
+
+TEST_F(frmLicDensityChange, AppliesTheRuleForEachNewDensityAndKeepsWhatTheUserDid)
+{
+    const int start = design_.pixelsPerInch;
+    ASSERT_EQ(ActualLayout(), ExpectedLayout(start)) << "as it opens";
+
+    // The user has scrolled, selected and put the focus in the text.
+    ::ShowWindow(dialog_, SW_SHOW);
+    const HWND memo = form_->Memo1.Handle();
+    ::SetForegroundWindow(dialog_);
+    ::SetFocus(memo);
+    ASSERT_EQ(::GetFocus(), memo);
+    // The selection lies above the visible lines: a control that scrolled to its caret would lose
+    // the place the user scrolled to.
+    ::SendMessageW(memo, EM_SETSEL, 100, 160);
+    ::SendMessageW(memo, EM_LINESCROLL, 0, 40 - FirstVisibleLine());
+    const int firstLine = FirstVisibleLine();
+    const int topCharacter = static_cast<int>(::SendMessageW(memo, EM_LINEINDEX, static_cast<WPARAM>(firstLine), 0));
+    ASSERT_EQ(firstLine, 40);
+    const std::pair<DWORD, DWORD> selection = Selection();
+    ASSERT_EQ(selection, std::make_pair(DWORD{100}, DWORD{160}));
+
+    // The client sizes, as the dialog opens at each density with this prefix's fonts.
+    const struct {
+        int pixelsPerInch, clientWidth, clientHeight;
+    } sizes[] = {{96, 591, 403}, {120, 727, 496}, {144, 909, 620}};
+    const auto clientAt = [&](int pixelsPerInch) {
+        for (const auto& size : sizes)
+            if (size.pixelsPerInch == pixelsPerInch) return std::make_pair(size.clientWidth, size.clientHeight);
+        return std::make_pair(0, 0);
+    };
+    const int trip[] = {start == 144 ? 96 : 144, 120, start};
+    int from = start;
+    for (const int to : trip) {
+        SCOPED_TRACE(testing::Message() << from << " to " << to << " pixels per inch");
+        const POINT corner = {40 + to, 30 + to / 2};
+        ChangeDensity(from, to, corner);
+        const Layout layout = ActualLayout();
+        EXPECT_EQ(layout, ExpectedLayout(to));
+        EXPECT_EQ(std::make_pair(layout.clientWidth, layout.clientHeight), clientAt(to));
+        RECT frame;
+        ::GetWindowRect(dialog_, &frame);
+        EXPECT_EQ(frame.left, corner.x) << "placed where the system suggests";
+        EXPECT_EQ(frame.top, corner.y);
+        EXPECT_EQ(::GetFocus(), memo);
+        EXPECT_EQ(Selection(), selection) << "the selection, and the caret at its end, stay";
+        EXPECT_EQ(FirstVisibleLine(), LineOfCharacter(topCharacter)) << "the same text stays at the top";
+        from = to;
+    }
+    EXPECT_EQ(FirstVisibleLine(), firstLine) << "back where it began";
+    EXPECT_TRUE(::IsWindowVisible(dialog_));
 }
 
 }  // namespace
