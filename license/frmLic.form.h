@@ -2,6 +2,7 @@
 // The agreement dialog as designed: its settings, controls, tab order and texts. The agreement
 // text itself is the resource "AGREEMENT" (agreement.txt, Windows-1252).
 
+#include "frmLicIds.h"
 #include "winui/Layout.h"
 
 namespace frmLicForm {
@@ -14,7 +15,7 @@ inline constexpr ControlDescription kControls[] = {
     {
         .kind = ControlKind::Label,
         .name = "Label1",
-        .id = 1000,
+        .id = frmLicIds::kLabel1,
         .bounds = {8, 8, 451, 13},
         .caption = L"Please read the License Agreement carefully, then click \"I Accept\" to proceed.",
         .autoSize = true,
@@ -23,7 +24,7 @@ inline constexpr ControlDescription kControls[] = {
     {
         .kind = ControlKind::BitBtn,
         .name = "BitBtn1",
-        .id = 1,
+        .id = frmLicIds::kBitBtn1,
         .bounds = {208, 369, 87, 27},
         .tabOrder = 1,
         .caption = L"I &Accept",
@@ -32,7 +33,7 @@ inline constexpr ControlDescription kControls[] = {
     {
         .kind = ControlKind::BitBtn,
         .name = "BitBtn2",
-        .id = 2,
+        .id = frmLicIds::kBitBtn2,
         .bounds = {305, 369, 87, 27},
         .tabOrder = 2,
         .caption = L"I &Decline",
@@ -41,7 +42,7 @@ inline constexpr ControlDescription kControls[] = {
     {
         .kind = ControlKind::Memo,
         .name = "Memo1",
-        .id = 1001,
+        .id = frmLicIds::kMemo1,
         .bounds = {8, 29, 577, 332},
         .tabOrder = 0,
         .ownFont = &kMemoFont,
@@ -57,10 +58,8 @@ inline constexpr ControlDescription kControls[] = {
 inline constexpr FormDescription kForm = {
     .name = "frmLic",
     .caption = L"License Agreement for Lumbrel",
-    .border = BorderStyle::Dialog,
     .clientWidth = 591,
     .clientHeight = 403,
-    .position = FormPosition::ScreenCenter,
     .designLeft = 200,
     .designTop = 125,
     .font = {L"MS Sans Serif", -11, true},

@@ -16,6 +16,3 @@ public:
 private:
     char fileName_[260];
 };
-
-// `value` as decimal text into `out` (12 characters hold every int); returns `out`.
-char* FormatDecimal(int value, char (&out)[12]) noexcept;

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "Codepage.h"
 #include "Glyph.h"
 
 namespace winui {
@@ -56,6 +55,11 @@ bool HighContrastOn()
 }
 
 }  // namespace
+
+COLORREF MemoTextColour(bool designedBlack, bool highContrast, COLORREF windowText) noexcept
+{
+    return designedBlack && !highContrast ? RGB(0, 0, 0) : windowText;
+}
 
 HFONT CreateFontFrom(const FontDescription& font, int height) noexcept
 {
@@ -143,20 +147,22 @@ Error TMemo::LoadLines(const wchar_t* resourceName) noexcept
     const HGLOBAL data = info ? ::LoadResource(module, info) : nullptr;
     const auto* bytes = data ? static_cast<const unsigned char*>(::LockResource(data)) : nullptr;
     if (!bytes) return Error::Format(L"Unable to load the text of %hs", Description()->name);
-    const size_t size = ::SizeofResource(module, info);
-    HeapArray<wchar_t> text(size + 1);
+    const auto size = static_cast<int>(::SizeofResource(module, info));
+    HeapArray<wchar_t> text(static_cast<size_t>(size) + 1);
     if (!text) return Error::Format(L"Out of memory");
-    DecodeCp1252(bytes, size, text.get());
+    // Decoded from the code page it is stored in, not the system's ANSI one, so that it reads
+    // the same everywhere.
+    const int length = ::MultiByteToWideChar(1252, 0, reinterpret_cast<const char*>(bytes), size, text.get(), size);
+    if (length <= 0 && size > 0) return Error::Format(L"Unable to decode the text of %hs", Description()->name);
+    text.get()[length > 0 ? length : 0] = L'\0';
     ::SetWindowTextW(Handle(), text.get());
     return {};
 }
 
 HBRUSH TMemo::OnControlColor(HDC dc) noexcept
 {
-    // Read-only edits paint like statics; this one keeps the window colours. Its text is black
-    // as designed, but follows the system in high contrast so it stays readable.
-    const bool black = Description()->ownFontIsBlack && !HighContrastOn();
-    ::SetTextColor(dc, black ? RGB(0, 0, 0) : ::GetSysColor(COLOR_WINDOWTEXT));
+    // Read-only edits paint like statics; this one keeps the window colours.
+    ::SetTextColor(dc, MemoTextColour(Description()->ownFontIsBlack, HighContrastOn(), ::GetSysColor(COLOR_WINDOWTEXT)));
     ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
     return ::GetSysColorBrush(COLOR_WINDOW);
 }
@@ -193,7 +199,6 @@ Error TBitBtn::Realise(const Bounds& bounds, const CreateContext& context) noexc
 {
     Place(bounds);
     ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(context.formFont), TRUE);
-    if (Description()->buttonKind == BitBtnKind::Custom) return {};
     return CreateGlyphs(Description()->buttonKind,
                         ScaleByTextHeight(kDesignGlyphSize, context.textHeight, context.designTextHeight));
 }

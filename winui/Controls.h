@@ -13,6 +13,10 @@ namespace winui {
 // A font as described, `height` pixels high (negative: character height).
 HFONT CreateFontFrom(const FontDescription& font, int height) noexcept;
 
+// The memo's text colour: black where the design asks for it, but the system's window-text
+// colour in high contrast, so that the text stays readable on the scheme's window colour.
+COLORREF MemoTextColour(bool designedBlack, bool highContrast, COLORREF windowText) noexcept;
+
 // What a control needs from its form to realise its description on this display.
 struct CreateContext {
     HWND parent;

@@ -17,10 +17,8 @@ struct alignas(4) EmptyDialogTemplate {
     WORD title;
 };
 
-DWORD BorderStyleBits(BorderStyle)
-{
-    return WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | DS_MODALFRAME | DS_3DLOOK;
-}
+// Every form is a fixed dialog with a close box, centred on the screen when shown.
+constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | DS_MODALFRAME | DS_3DLOOK;
 
 template <typename Function>
 Function SystemFunction(const wchar_t* module, const char* name)
@@ -72,7 +70,7 @@ Error TForm::Create() noexcept
 {
     if (window_) return {};
     EmptyDialogTemplate dialogTemplate = {};
-    dialogTemplate.header.style = BorderStyleBits(description_.border);
+    dialogTemplate.header.style = kFormStyle;
     window_ = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &dialogTemplate.header,
                                            owner_ ? owner_->Handle() : nullptr, DialogProc,
                                            reinterpret_cast<LPARAM>(this));

@@ -16,10 +16,9 @@ struct FontDescription {
 };
 
 enum class ControlKind { Label, Memo, BitBtn };
-enum class BitBtnKind { Custom, Ok, Cancel };
+// A bitmap button's stock kind: its glyph, and whether it is the default button.
+enum class BitBtnKind { Ok, Cancel };
 enum class ScrollBars { None, Vertical };
-enum class BorderStyle { Dialog };
-enum class FormPosition { ScreenCenter };
 
 struct ControlDescription {
     ControlKind kind;
@@ -37,15 +36,13 @@ struct ControlDescription {
     bool wantReturns = false;
     ScrollBars scrollBars = ScrollBars::None;
     const wchar_t* linesResource = nullptr;  // memo: RCDATA holding its lines, Windows-1252
-    BitBtnKind buttonKind = BitBtnKind::Custom;
+    BitBtnKind buttonKind = BitBtnKind::Ok;  // button only
 };
 
 struct FormDescription {
     const char* name;
     const wchar_t* caption;
-    BorderStyle border;
     int clientWidth, clientHeight;
-    FormPosition position;
     int designLeft, designTop;
     FontDescription font;
     int designPixelsPerInch;

@@ -62,8 +62,8 @@ void Press(const std::vector<Key>& keys)
 
 void ReleaseModifiers()
 {
-    for (WORD vk : {VK_MENU, VK_SHIFT, VK_CONTROL, VK_LMENU, VK_RMENU, VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL})
-        SendKey(vk, true);
+    for (int vk : {VK_MENU, VK_SHIFT, VK_CONTROL, VK_LMENU, VK_RMENU, VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL})
+        SendKey(static_cast<WORD>(vk), true);
 }
 
 void ClickAt(POINT screen, bool right)
@@ -228,23 +228,6 @@ bool Program::Activate(HWND window) const
     return WaitUntil([window] { return GetForegroundWindow() == window; }, 2000);
 }
 
-std::wstring WindowText(HWND window)
-{
-    wchar_t text[512];
-    const LRESULT length = SendMessageTimeoutW(window, WM_GETTEXT, ARRAYSIZE(text), reinterpret_cast<LPARAM>(text),
-                                               SMTO_ABORTIFHUNG, 2000, nullptr)
-                               ? static_cast<LRESULT>(lstrlenW(text))
-                               : 0;
-    return std::wstring(text, static_cast<size_t>(length));
-}
-
-std::wstring ClassOf(HWND window)
-{
-    wchar_t name[64];
-    const int length = GetClassNameW(window, name, ARRAYSIZE(name));
-    return std::wstring(name, static_cast<size_t>(length > 0 ? length : 0));
-}
-
 std::wstring MessageOf(HWND box)
 {
     std::wstring message;
@@ -258,14 +241,6 @@ RECT ClientRectOnScreen(HWND window)
     RECT rect;
     GetClientRect(window, &rect);
     MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-RECT ChildRectInParentClient(HWND parent, int id)
-{
-    RECT rect = {};
-    GetWindowRect(GetDlgItem(parent, id), &rect);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
 }
 

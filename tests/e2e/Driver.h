@@ -8,13 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "license/frmLicIds.h"
+#include "support/TestSupport.h"
+
 namespace e2e {
 
-// The IDs of the dialog's controls, as its description gives them.
-constexpr int kLabelId = 1000;
-constexpr int kMemoId = 1001;
-constexpr int kAcceptId = IDOK;
-constexpr int kDeclineId = IDCANCEL;
+using testsupport::ClassOf;
+using testsupport::IsTopMost;
+using testsupport::WindowText;
+
+constexpr int kMemoId = frmLicIds::kMemo1;
+constexpr int kAcceptId = frmLicIds::kBitBtn1;
+constexpr int kDeclineId = frmLicIds::kBitBtn2;
+static_assert(kAcceptId == IDOK && kDeclineId == IDCANCEL);
 
 constexpr wchar_t kDialogCaption[] = L"License Agreement for Lumbrel";
 
@@ -91,11 +97,8 @@ private:
     PROCESS_INFORMATION info_ = {};
 };
 
-std::wstring WindowText(HWND window);
-std::wstring ClassOf(HWND window);
 // The message of a message box: the text of its static controls that carry one.
 std::wstring MessageOf(HWND box);
 RECT ClientRectOnScreen(HWND window);
-RECT ChildRectInParentClient(HWND parent, int id);
 
 }  // namespace e2e

@@ -7,8 +7,6 @@
 namespace e2e {
 namespace {
 
-bool IsTopMost(HWND window) { return GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST; }
-
 // The top-level window seen at `point`, judged from this third process.
 HWND TopLevelAt(POINT point) { return GetAncestor(WindowFromPoint(point), GA_ROOT); }
 

@@ -115,7 +115,7 @@ const KeyCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, Keyboard, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "license/License.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-bool IsTopMost(HWND window) { return ::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST; }
+using testsupport::IsTopMost;
 
 void DispatchPending()
 {

@@ -1,38 +1,25 @@
-// The settings file: decimal formatting, and writes through the system's private-profile
-// service into real files.
+// The settings file: writes through the system's private-profile service into real files,
+// and how the service merges them with what the file already holds.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
+#include <ostream>
 #include <string>
 
 #include "record/IniFile.h"
+#include "support/TestSupport.h"
 
 namespace {
+
+using testsupport::Narrow;
 
 struct DecimalCase {
     int value;
     const char* text;
 };
-
-class FormatDecimal : public testing::TestWithParam<DecimalCase> {};
-
-TEST_P(FormatDecimal, WritesTheDecimalTextIntoTheBuffer)
-{
-    char out[12];
-    std::memset(out, 'x', sizeof out);
-    const char* result = ::FormatDecimal(GetParam().value, out);
-    EXPECT_EQ(result, out);
-    EXPECT_STREQ(out, GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(Ints, FormatDecimal,
-                         testing::Values(DecimalCase{0, "0"}, DecimalCase{7, "7"}, DecimalCase{10, "10"},
-                                         DecimalCase{-1, "-1"}, DecimalCase{1000000, "1000000"},
-                                         DecimalCase{INT_MAX, "2147483647"}, DecimalCase{INT_MIN, "-2147483648"}));
 
 // A fresh folder of the temporary directory for each test, removed with what it holds.
 class IniFile : public testing::Test {
@@ -80,13 +67,6 @@ protected:
         return bytes;
     }
 
-    static std::string Narrow(const wchar_t* text)
-    {
-        char bytes[512];
-        ::WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
-        return bytes;
-    }
-
     std::string folder_, path_;
 };
 
@@ -107,20 +87,45 @@ TEST_F(IniFile, ReplacesTheValueOfAnExistingKey)
     EXPECT_EQ(FileBytes(), "[Installation]\r\nLicenseAgreed=0\r\n");
 }
 
-TEST_F(IniFile, KeepsOtherSectionsAndKeys)
+// The file before the write, the value written, and the file the private-profile service
+// leaves: other sections, keys and comments kept, names matched without regard to case (their
+// case kept), a missing section or key added; blank lines dropped and CRLF endings, as Wine's
+// service rewrites the file.
+struct MergeCase {
+    const char* name;
+    const char* before;
+    int value;
+    const char* after;
+};
+
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
+class IniFileMerge : public IniFile, public testing::WithParamInterface<MergeCase> {};
+
+TEST_P(IniFileMerge, ChangesOnlyTheEntry)
 {
-    WriteFileBytes("[Setup]\r\nPath=C:\\Lumbrel\r\n[Installation]\r\nLicenseAgreed=1\r\nStep=4\r\n[Tail]\r\nX=y\r\n");
-    const winui::Error error = TIniFile(path_.c_str()).WriteInteger("Installation", "LicenseAgreed", 0);
+    const MergeCase& c = GetParam();
+    WriteFileBytes(c.before);
+    const winui::Error error = TIniFile(path_.c_str()).WriteInteger("Installation", "LicenseAgreed", c.value);
     ASSERT_FALSE(error) << Narrow(error.Message());
-    EXPECT_EQ(FileBytes(), "[Setup]\r\nPath=C:\\Lumbrel\r\n[Installation]\r\nLicenseAgreed=0\r\nStep=4\r\n[Tail]\r\nX=y\r\n");
+    EXPECT_EQ(FileBytes(), c.after);
 }
 
-TEST_F(IniFile, AddsTheSectionAfterTheExistingOnes)
-{
-    WriteFileBytes("[Setup]\r\nPath=C:\\Lumbrel\r\n");
-    ASSERT_FALSE(TIniFile(path_.c_str()).WriteInteger("Installation", "LicenseAgreed", 1));
-    EXPECT_EQ(FileBytes(), "[Setup]\r\nPath=C:\\Lumbrel\r\n[Installation]\r\nLicenseAgreed=1\r\n");
-}
+const MergeCase kMergeCases[] = {
+    {"OtherSectionsKeysAndCommentsKept",
+     "; written by the installer\r\n[Paths]\r\nTarget=C:\\Lumbrel\r\n\r\n[Installation]\r\nStep=3\r\n"
+     "LicenseAgreed=0\r\nUser=Jane\r\n\r\n[Tail]\r\nX=1\r\n",
+     1,
+     "; written by the installer\r\n[Paths]\r\nTarget=C:\\Lumbrel\r\n[Installation]\r\nStep=3\r\n"
+     "LicenseAgreed=1\r\nUser=Jane\r\n[Tail]\r\nX=1\r\n"},
+    {"SectionAddedAfterOthers", "[Paths]\r\nTarget=C:\\Lumbrel\r\n", 0,
+     "[Paths]\r\nTarget=C:\\Lumbrel\r\n[Installation]\r\nLicenseAgreed=0\r\n"},
+    {"KeyAddedToExistingSection", "[Installation]\r\nStep=3\r\n", 1, "[Installation]\r\nStep=3\r\nLicenseAgreed=1\r\n"},
+    {"CaseOfExistingNamesKept", "[INSTALLATION]\r\nlicenseagreed=1\r\n", 0, "[INSTALLATION]\r\nlicenseagreed=0\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniFileMerge, testing::ValuesIn(kMergeCases),
+                         [](const testing::TestParamInfo<MergeCase>& param) { return std::string(param.param.name); });
 
 TEST_F(IniFile, WritesAnyIntAsDecimalText)
 {

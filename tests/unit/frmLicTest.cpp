@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "license/License.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -39,28 +40,9 @@ void PrintTo(const Rect& r, std::ostream* os)
     *os << "{" << r.left << ", " << r.top << ", " << r.width << ", " << r.height << "}";
 }
 
-std::string Narrow(const std::wstring& text)
-{
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string bytes(size > 0 ? size : 1, '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, bytes.data(), size, nullptr, nullptr);
-    bytes.resize(bytes.size() - 1);
-    return bytes;
-}
-
-std::wstring WindowText(HWND window)
-{
-    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::wstring ClassName(HWND window)
-{
-    wchar_t name[64] = {};
-    ::GetClassNameW(window, name, ARRAYSIZE(name));
-    return name;
-}
+using testsupport::Narrow;
+using testsupport::WindowText;
+std::wstring ClassName(HWND window) { return testsupport::ClassOf(window); }
 
 DWORD Style(HWND window) { return static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)); }
 
@@ -125,23 +107,8 @@ private:
     bool set_ = false;
 };
 
-class HighContrast {
-public:
-    HighContrast()
-    {
-        saved_.cbSize = sizeof saved_;
-        if (!::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof saved_, &saved_, 0)) return;
-        HIGHCONTRASTW on = saved_;
-        on.dwFlags |= HCF_HIGHCONTRASTON;
-        changed_ = ::SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof on, &on, 0) != FALSE;
-    }
-    ~HighContrast()
-    {
-        if (changed_) ::SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof saved_, &saved_, 0);
-    }
-    HighContrast(const HighContrast&) = delete;
-    HighContrast& operator=(const HighContrast&) = delete;
-
+// Wine never turns high contrast on; the memo's choice for it is tested on its own.
+struct HighContrast {
     static bool On()
     {
         HIGHCONTRASTW state = {};
@@ -149,10 +116,6 @@ public:
         return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof state, &state, 0) &&
                (state.dwFlags & HCF_HIGHCONTRASTON);
     }
-
-private:
-    HIGHCONTRASTW saved_ = {};
-    bool changed_ = false;
 };
 
 COLORREF BrushColour(HBRUSH brush)
@@ -596,27 +559,6 @@ TEST_F(frmLic, MemoTextIsBlackOnTheWindowColour)
         ::DeleteDC(dc);
     }
 }
-
-TEST_F(frmLic, MemoTextFollowsTheSystemInHighContrast)
-{
-    const HighContrast highContrast;
-    if (!HighContrast::On())
-        GTEST_SKIP() << "this system does not turn high contrast on (SPI_SETHIGHCONTRAST has no effect on "
-                        "SPI_GETHIGHCONTRAST): the high-contrast colour cannot be observed here";
-    // Set after the scheme, which may bring colours of its own, so the text colour is not black.
-    const SystemColours colours(kOddWindowText, kOddWindow);
-    ASSERT_TRUE(colours.Set());
-    for (const ColourRoute& route : kColourRoutes) {
-        SCOPED_TRACE(route.name);
-        const HDC dc = ::CreateCompatibleDC(nullptr);
-        const HBRUSH brush = route.paint(*form_, dc);
-        EXPECT_EQ(::GetTextColor(dc), ::GetSysColor(COLOR_WINDOWTEXT));
-        EXPECT_EQ(::GetBkColor(dc), ::GetSysColor(COLOR_WINDOW));
-        EXPECT_EQ(BrushColour(brush), ::GetSysColor(COLOR_WINDOW));
-        ::DeleteDC(dc);
-    }
-}
-
 
 // What a change of the display's density leaves: every control, font, glyph and the client area
 // as the rule gives them when the dialog opens at that density, and what the user did with the
