@@ -14,8 +14,11 @@ ini=$WINEPREFIX/drive_c/windows/ORVA.INI
 dialog="License Agreement for Lumbrel"
 
 failed=0
+# check WHAT COMMAND...: COMMAND's success is the check WHAT.
 check() {
-    if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=$((failed + 1)); fi
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=$((failed + 1)); fi
 }
 
 rm -rf "$ini"
@@ -24,19 +27,18 @@ mkdir "$ini"
 ( exec timeout 60 wine "$exe" >&- 2>&- ) &
 program=$!
 
-wine "$probe" wait-window "#32770" "$dialog" 20000 >/dev/null
-check "the dialog opens" '[ $? -eq 0 ]'
+check "the dialog opens" wine "$probe" wait-window "#32770" "$dialog" 20000
 # Its close box declines; the write then fails.
 wine "$probe" close-window "#32770" "$dialog" >/dev/null
-wine "$probe" wait-window "#32770" OrvaLic 10000 >/dev/null
-check "the error box is shown and waits" '[ $? -eq 0 ]'
+check "the error box is shown and waits" wine "$probe" wait-window "#32770" OrvaLic 10000
 wine "$probe" close-window "#32770" OrvaLic >/dev/null
 wait "$program"
 status=$?
 
 echo "exit status $status"
-check "exit status 1" '[ "$status" -eq 1 ]'
-check "nothing written in the file's place" '[ -d "$ini" ] && [ -z "$(ls -A "$ini")" ]'
+check "exit status 1" [ "$status" -eq 1 ]
+empty_folder() { [ -d "$1" ] && [ -z "$(ls -A "$1")" ]; }
+check "nothing written in the file's place" empty_folder "$ini"
 rm -rf "$ini"
 echo "$((4 - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -8,7 +8,7 @@ state=${ORVA_TESTENV:?}
 prefix=$state/prefix-nodisplay
 # shellcheck source=/dev/null
 . "$state/env"
-# shellcheck source=../env/lib.sh
+# shellcheck source-path=SCRIPTDIR source=../env/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../env/lib.sh"
 unset DISPLAY WAYLAND_DISPLAY
 export WINEPREFIX=$prefix WINEDEBUG=-all
@@ -16,8 +16,11 @@ export WINEPREFIX=$prefix WINEDEBUG=-all
 rm -rf "$prefix/drive_c/windows/ORVA.INI"
 
 failed=0
+# check WHAT COMMAND...: COMMAND's success is the check WHAT.
 check() {
-    if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=$((failed + 1)); fi
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=$((failed + 1)); fi
 }
 
 stderr=$(timeout 120 wine "$exe" 2>&1 >/dev/null)
@@ -25,8 +28,9 @@ status=$?
 wineserver -k 2>/dev/null
 
 echo "exit status $status; standard error: $stderr"
-check "exit status 1" '[ "$status" -eq 1 ]'
-check "the message names what failed" '[[ "$stderr" == *"Unable to create the application window"* ]]'
-check "no entry written" '[ ! -e "$prefix/drive_c/windows/ORVA.INI" ]'
+names_the_failure() { [[ $stderr == *"Unable to create the application window"* ]]; }
+check "exit status 1" [ "$status" -eq 1 ]
+check "the message names what failed" names_the_failure
+check "no entry written" [ ! -e "$prefix/drive_c/windows/ORVA.INI" ]
 echo "$((3 - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -4,7 +4,7 @@
 # in it: the template and the other test prefixes keep their own bytes.
 set -uo pipefail
 state=${ORVA_TESTENV:?}
-# shellcheck source=lib.sh
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 template=$state/template
 other=$state/prefix-96
@@ -12,8 +12,11 @@ prefix=$state/prefix-isolation
 token=orva-isolation-$$-$RANDOM
 
 failed=0
+# check WHAT COMMAND...: COMMAND's success is the check WHAT.
 check() {
-    if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=$((failed + 1)); fi
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=$((failed + 1)); fi
 }
 fingerprint() { cat "$1/system.reg" "$1/user.reg" "$1/drive_c/windows/win.ini" | cksum; }
 holds() { grep -qs "$token" "$1/user.reg" "$1/drive_c/windows/win.ini"; }
@@ -25,10 +28,10 @@ orva_prefix_copy "$template" "$prefix" || { echo "FAILED: cannot copy the templa
 dll=drive_c/windows/system32/user32.dll
 if cp --reflink=always "$template/$dll" "$prefix.reflink" 2>/dev/null; then
     rm -f "$prefix.reflink"
-    check "the prefix has the template's files as clones" 'cmp -s "$template/$dll" "$prefix/$dll"'
+    check "the prefix has the template's files as clones" cmp -s "$template/$dll" "$prefix/$dll"
 else
     check "the prefix shares the template's unchanged files" \
-        '[ "$(stat -c %i "$template/$dll")" = "$(stat -c %i "$prefix/$dll")" ]'
+        [ "$(stat -c %i "$template/$dll")" = "$(stat -c %i "$prefix/$dll")" ]
 fi
 
 # Changes as a program makes them, in a server session of the prefix's own; the server writes
@@ -40,11 +43,12 @@ WINEPREFIX=$prefix orva_wine "$prefix" "$state/isolation.log" \
     wine cmd /c "echo $token>>C:\\windows\\win.ini"
 WINEPREFIX=$prefix wineserver -w
 
-check "the changes are in the prefix" 'holds "$prefix"'
-check "the template keeps its bytes" '[ "$(fingerprint "$template")" = "$template_before" ]'
-check "the template holds none of them" '! holds "$template"'
-check "another prefix holds none of them" '! holds "$other"'
-check "another prefix keeps its win.ini" '[ "$(cksum <"$other/drive_c/windows/win.ini")" = "$other_ini_before" ]'
+lacks() { ! holds "$1"; }
+check "the changes are in the prefix" holds "$prefix"
+check "the template keeps its bytes" [ "$(fingerprint "$template")" = "$template_before" ]
+check "the template holds none of them" lacks "$template"
+check "another prefix holds none of them" lacks "$other"
+check "another prefix keeps its win.ini" [ "$(cksum <"$other/drive_c/windows/win.ini")" = "$other_ini_before" ]
 
 rm -rf "$prefix"
 echo "$((6 - failed)) passed, $failed failed"
