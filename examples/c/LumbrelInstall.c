@@ -17,7 +17,6 @@ static BOOL LicenceAccepted(const char *orvalic)
     char agreed[4];
 
     si.cb = sizeof si;
-
     /* 1. An answer left by an earlier run must not count as this one's. */
     WritePrivateProfileStringA("Installation", "LicenseAgreed", NULL, "ORVA.INI");
     /* 2. Run OrvaLic and wait; if it could not be started, nothing was accepted. */
