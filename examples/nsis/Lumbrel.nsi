@@ -16,7 +16,7 @@ Unicode true
 Name "Lumbrel"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES\Lumbrel"
-; Program Files and the Windows directory, where OrvaLic's answer is read, need elevation.
+; Writing to Program Files, and clearing OrvaLic's answer in the Windows directory, need elevation.
 RequestExecutionLevel admin
 
 Page directory

@@ -141,13 +141,6 @@ Program::Program(DWORD runningProcessId)
     info_.dwProcessId = runningProcessId;
     info_.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, runningProcessId);
     if (!info_.hProcess) throw std::runtime_error("cannot open the process");
-    // Its first thread is the one that runs its windows.
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 thread = {};
-    thread.dwSize = sizeof thread;
-    for (BOOL more = Thread32First(snapshot, &thread); more && !info_.dwThreadId; more = Thread32Next(snapshot, &thread))
-        if (thread.th32OwnerProcessID == runningProcessId) info_.dwThreadId = thread.th32ThreadID;
-    CloseHandle(snapshot);
 }
 
 Program::~Program()

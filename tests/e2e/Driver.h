@@ -58,7 +58,8 @@ public:
     // by default) with `arguments` after the program name.
     explicit Program(const std::wstring& arguments = L"", const wchar_t* environment = nullptr,
                      const wchar_t* exeVariable = L"ORVA_EXE");
-    // Takes hold of a process that another one started (see WaitForChild), while it runs.
+    // Takes hold of a process that another one started (see WaitForChild), while it runs; its
+    // ThreadId() is then 0.
     explicit Program(DWORD runningProcessId);
     ~Program();
     Program(const Program&) = delete;
