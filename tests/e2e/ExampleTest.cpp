@@ -149,9 +149,11 @@ protected:
 
     std::wstring InstalledFile() const { return target_ + L"\\Lumbrel.txt"; }
 
-    // Through chattr: as root, Wine writes a read-only file all the same.
+    // Through chattr (as root): Wine writes a read-only file all the same.
     void SetImmutable(bool on)
     {
+        // Set first, so that the case cleans up even after a chattr that took effect late.
+        if (on) immutable_ = true;
         const std::wstring ini = IniPath();
         ASSERT_TRUE(StartUnixCommand(std::string("/usr/bin/chattr ") + (on ? "+i" : "-i") + " \"" +
                                      UnixPath(ini) + "\""));
