@@ -18,9 +18,11 @@ dpkg -s fonts-wine    >/dev/null 2>&1 || need+=(fonts-wine)
 dpkg -s fonts-liberation >/dev/null 2>&1 || need+=(fonts-liberation)
 [ -d /usr/src/googletest ] || need+=(googletest)
 command -v makensis >/dev/null || need+=(nsis)
-# The benchmark's launcher and driver.
+# The benchmark's launcher and driver; python3 also checks the README's recipes.
 command -v gcc     >/dev/null || need+=(gcc libc6-dev)
 [ -x /usr/bin/python3 ] || need+=(python3)
+# chattr, with which a test makes ORVA.INI immutable.
+command -v chattr  >/dev/null || need+=(e2fsprogs)
 
 if [ ${#need[@]} -eq 0 ]; then
     exit 0

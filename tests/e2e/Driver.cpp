@@ -1,5 +1,7 @@
 #include "Driver.h"
 
+#include <tlhelp32.h>
+
 #include <stdexcept>
 
 namespace e2e {
@@ -89,9 +91,11 @@ std::wstring IniPath()
     return std::wstring(directory) + L"\\ORVA.INI";
 }
 
-std::optional<std::string> ReadIni()
+std::optional<std::string> ReadIni() { return ReadBytes(IniPath()); }
+
+std::optional<std::string> ReadBytes(const std::wstring& path)
 {
-    const HANDLE file = CreateFileW(IniPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
     std::string bytes;
@@ -132,6 +136,13 @@ Program::Program(const std::wstring& arguments, const wchar_t* environment, cons
         throw std::runtime_error("cannot start OrvaLic.exe");
 }
 
+Program::Program(DWORD runningProcessId)
+{
+    info_.dwProcessId = runningProcessId;
+    info_.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, runningProcessId);
+    if (!info_.hProcess) throw std::runtime_error("cannot open the process");
+}
+
 Program::~Program()
 {
     if (Running()) Kill();
@@ -140,6 +151,14 @@ Program::~Program()
 }
 
 bool Program::Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+
+std::wstring Program::ImagePath() const
+{
+    wchar_t path[MAX_PATH * 2];
+    DWORD length = ARRAYSIZE(path);
+    if (!QueryFullProcessImageNameW(info_.hProcess, 0, path, &length)) return L"";
+    return std::wstring(path, length);
+}
 
 void Program::Kill()
 {
@@ -226,6 +245,79 @@ bool Program::Activate(HWND window) const
 {
     SetForegroundWindow(window);
     return WaitUntil([window] { return GetForegroundWindow() == window; }, 2000);
+}
+
+DWORD WaitForChild(const Program& parent, const wchar_t* exeName, DWORD ms)
+{
+    DWORD child = 0;
+    WaitUntil(
+        [&] {
+            const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+            PROCESSENTRY32W process = {};
+            process.dwSize = sizeof process;
+            for (BOOL more = Process32FirstW(snapshot, &process); more && !child;
+                 more = Process32NextW(snapshot, &process))
+                if (process.th32ParentProcessID == parent.ProcessId() && lstrcmpiW(process.szExeFile, exeName) == 0)
+                    child = process.th32ProcessID;
+            CloseHandle(snapshot);
+            return child || !parent.Running();
+        },
+        ms);
+    return child;
+}
+
+std::optional<POINT> CloseBoxOf(HWND window)
+{
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const RECT client = ClientRectOnScreen(window);
+    for (int y = frame.top; y < client.top; ++y)
+        for (int x = frame.right - 1; x > frame.right - 80; --x) {
+            DWORD_PTR hit = 0;
+            SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 1000, &hit);
+            if (hit == HTCLOSE) return POINT{x - 3, y + 3};
+        }
+    return std::nullopt;
+}
+
+bool EndSession(const Program& program)
+{
+    const std::vector<HWND> windows = program.TopLevelWindows();
+    bool agreed = !windows.empty();
+    for (HWND window : windows) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, &answer);
+        agreed = agreed && answer != 0;
+    }
+    for (HWND window : windows)
+        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, nullptr);
+    return agreed;
+}
+
+std::string UnixPath(const std::wstring& windowsPath)
+{
+    using ToUnix = char*(CDECL*)(const wchar_t*);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (!toUnix) throw std::runtime_error("not running under Wine");
+    char* path = toUnix(windowsPath.c_str());
+    if (!path) throw std::runtime_error("no Unix path");
+    std::string unix(path);
+    HeapFree(GetProcessHeap(), 0, path);
+    return unix;
+}
+
+bool StartUnixCommand(const std::string& commandLine)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    std::string line = commandLine;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    if (info.hProcess) CloseHandle(info.hProcess);
+    if (info.hThread) CloseHandle(info.hThread);
+    return true;
 }
 
 std::wstring MessageOf(HWND box)

@@ -53,6 +53,8 @@ void ClickAt(POINT screen, bool right = false);
 // Full path of C:\windows\ORVA.INI in this prefix.
 std::wstring IniPath();
 std::optional<std::string> ReadIni();
+// The bytes of a file, or nothing when it cannot be read.
+std::optional<std::string> ReadBytes(const std::wstring& path);
 void WriteIni(const std::string& bytes);
 void RemoveIni();
 
@@ -62,6 +64,9 @@ public:
     // by default) with `arguments` after the program name.
     explicit Program(const std::wstring& arguments = L"", const wchar_t* environment = nullptr,
                      const wchar_t* exeVariable = L"ORVA_EXE");
+    // Takes hold of a process that another one started (see WaitForChild), while it runs; its
+    // ThreadId() is then 0.
+    explicit Program(DWORD runningProcessId);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -69,6 +74,8 @@ public:
     DWORD ProcessId() const { return info_.dwProcessId; }
     DWORD ThreadId() const { return info_.dwThreadId; }
     bool Running() const;
+    // The full Windows path of the file the process runs.
+    std::wstring ImagePath() const;
 
     // The visible top-level window of this process with `caption`, waited for up to `ms`.
     HWND WaitForWindow(const wchar_t* caption, DWORD ms = 10000) const;
@@ -96,6 +103,21 @@ public:
 private:
     PROCESS_INFORMATION info_ = {};
 };
+
+// The id of a process that `parent` started from a file named `exeName`, once it runs; 0 if
+// none does within `ms`.
+DWORD WaitForChild(const Program& parent, const wchar_t* exeName, DWORD ms = 10000);
+
+// The close box of `window`, found by asking the window which part of its frame is where.
+std::optional<POINT> CloseBoxOf(HWND window);
+// Sends every top-level window of the program what the system sends when the session ends;
+// gives whether the program had windows and every one let the session end.
+bool EndSession(const Program& program);
+
+// Wine only: the Unix path of a Windows one, and a Unix command run for its effect (Wine starts
+// it without a process handle, so the caller waits for what it does).
+std::string UnixPath(const std::wstring& windowsPath);
+bool StartUnixCommand(const std::string& commandLine);
 
 // The message of a message box: the text of its static controls that carry one.
 std::wstring MessageOf(HWND box);

@@ -12,35 +12,6 @@ POINT CentreOf(HWND window)
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-// The close box, found by asking the dialog itself which part of its frame is where.
-std::optional<POINT> CloseBoxOf(HWND window)
-{
-    RECT frame, client;
-    GetWindowRect(window, &frame);
-    client = ClientRectOnScreen(window);
-    for (int y = frame.top; y < client.top; ++y)
-        for (int x = frame.right - 1; x > frame.right - 80; --x) {
-            DWORD_PTR hit = 0;
-            SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 1000, &hit);
-            if (hit == HTCLOSE) return POINT{x - 3, y + 3};
-        }
-    return std::nullopt;
-}
-
-// What the system sends every top-level window of the program when the session ends.
-void EndSession(const Program& program)
-{
-    const std::vector<HWND> windows = program.TopLevelWindows();
-    ASSERT_FALSE(windows.empty());
-    for (HWND window : windows) {
-        DWORD_PTR agreed = 0;
-        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, &agreed);
-        EXPECT_NE(agreed, 0u) << "the program lets the session end";
-    }
-    for (HWND window : windows)
-        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, nullptr);
-}
-
 enum class Close { AcceptClick, DeclineClick, CloseBox, SystemMenuClose, AltF4 };
 
 struct CloseCase {
@@ -175,7 +146,7 @@ TEST_P(UnwritableFile, ShowsTheErrorAndExitsOne)
     if (c.boxEnd == BoxEnd::Enter)
         Press({{VK_RETURN}});
     else
-        EndSession(*program_);
+        EXPECT_TRUE(EndSession(*program_)) << "the program lets the session end";
     EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(1));
     EXPECT_EQ(GetFileAttributesW(IniPath().c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY)
         << "nothing was written in its place";
@@ -195,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFile, ::testing::ValuesIn(kErrorCases)
 TEST_F(Run, LogOffWhileShownExitsZeroWithoutRecord)
 {
     ASSERT_TRUE(Start());
-    EndSession(*program_);
+    EXPECT_TRUE(EndSession(*program_)) << "the program lets the session end";
     EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::nullopt);
 }

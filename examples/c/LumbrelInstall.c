@@ -1,0 +1,59 @@
+/* The licence step of an installation run from a custom action, in C:
+ *   LumbrelInstall ORVALIC_EXE FILE DIRECTORY
+ * runs OrvaLic.exe and, only after a fresh "I Accept", copies FILE into DIRECTORY (the rest of
+ * the installation). Exits 0 once installed, 2 when the licence step refuses, 3 when the copy
+ * fails, 64 for a wrong command line. */
+#include <windows.h>
+
+#include <stdio.h>
+#include <string.h>
+
+/* TRUE only when OrvaLic, run now, recorded "I Accept". */
+static BOOL LicenceAccepted(const char *orvalic)
+{
+    STARTUPINFOA si = {0};
+    PROCESS_INFORMATION pi;
+    DWORD status = 1; /* kept if the status cannot be read: a failure */
+    char agreed[4];
+
+    si.cb = sizeof si;
+    /* 1. An answer left by an earlier run must not count as this one's. */
+    WritePrivateProfileStringA("Installation", "LicenseAgreed", NULL, "ORVA.INI");
+    /* 2. Run OrvaLic and wait; if it could not be started, nothing was accepted. */
+    if (!CreateProcessA(orvalic, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return FALSE;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    GetExitCodeProcess(pi.hProcess, &status);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    /* 3. Any exit status but 0: nothing was written. */
+    if (status != 0)
+        return FALSE;
+    /* 4. Only 1 goes on: 0, a missing entry or anything else stops. */
+    GetPrivateProfileStringA("Installation", "LicenseAgreed", "", agreed, sizeof agreed, "ORVA.INI");
+    return strcmp(agreed, "1") == 0;
+}
+
+int main(int argc, char **argv)
+{
+    char target[MAX_PATH];
+    const char *name;
+
+    if (argc != 4) {
+        fputs("usage: LumbrelInstall ORVALIC_EXE FILE DIRECTORY\n", stderr);
+        return 64;
+    }
+    if (!LicenceAccepted(argv[1])) {
+        fputs("The licence agreement was not accepted; nothing was installed.\n", stderr);
+        return 2;
+    }
+    name = strrchr(argv[2], '\\');
+    name = name ? name + 1 : argv[2];
+    if (snprintf(target, sizeof target, "%s\\%s", argv[3], name) >= (int)sizeof target ||
+        (!CreateDirectoryA(argv[3], NULL) && GetLastError() != ERROR_ALREADY_EXISTS) ||
+        !CopyFileA(argv[2], target, FALSE)) {
+        fprintf(stderr, "Cannot copy %s to %s.\n", argv[2], argv[3]);
+        return 3;
+    }
+    return 0;
+}
