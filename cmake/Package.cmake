@@ -2,9 +2,9 @@
 # certificate is given), CALLING.txt for installer authors, and SHA256SUMS of both.
 #   cmake -DEXE=... -DVERSION=... -DNOTES=... -DOUT_DIR=... [-DCERT=cert.pem -DKEY=key.pem]
 #         [-DTIMESTAMP_URL=...] -P Package.cmake
-# CERT, KEY and TIMESTAMP_URL left empty are taken from the environment variables
-# ORVA_SIGN_CERT, ORVA_SIGN_KEY and ORVA_SIGN_TIMESTAMP_URL. Without a certificate and key
-# nothing is signed.
+# The environment variables ORVA_SIGN_CERT, ORVA_SIGN_KEY and ORVA_SIGN_TIMESTAMP_URL, when set,
+# replace CERT, KEY and TIMESTAMP_URL (which the package target takes from the cache variables
+# of the same names). Without a certificate and key nothing is signed.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(required EXE VERSION NOTES OUT_DIR)
@@ -13,7 +13,7 @@ foreach(required EXE VERSION NOTES OUT_DIR)
     endif()
 endforeach()
 foreach(setting CERT KEY TIMESTAMP_URL)
-    if("${${setting}}" STREQUAL "" AND DEFINED ENV{ORVA_SIGN_${setting}})
+    if(NOT "$ENV{ORVA_SIGN_${setting}}" STREQUAL "")
         set(${setting} "$ENV{ORVA_SIGN_${setting}}")
     endif()
 endforeach()

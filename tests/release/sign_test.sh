@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# sign_test.sh SOURCE_DIR EXE VERSION WORK_DIR: signs the package with a throw-away self-signed
-# code-signing certificate, given as the package command's cache variables pass it (-DCERT,
-# -DKEY) and through the environment (ORVA_SIGN_CERT, ORVA_SIGN_KEY). Checks that osslsigncode
-# verify passes with that certificate as the CA, that removing the signature gives back EXE's
-# bytes, that one changed byte fails verification, and that a certificate without its key is
-# refused. Leaves the signed exe in WORK_DIR/signed/OrvaLic.exe for the end-to-end run.
+# sign_test.sh SOURCE_DIR BUILD_DIR EXE VERSION WORK_DIR: signs the package with a throw-away
+# self-signed code-signing certificate, given as the package target passes its cache variables
+# (-DCERT, -DKEY to the package script) and through the environment to the README's command
+# (ORVA_SIGN_CERT=... ORVA_SIGN_KEY=... cmake --build --preset package, whose zip it then takes
+# out of BUILD_DIR). Checks that osslsigncode verify passes with that certificate as the CA, that
+# removing the signature gives back EXE's bytes, that one changed byte fails verification, and
+# that a certificate without its key is refused. Leaves the signed exe in
+# WORK_DIR/signed/OrvaLic.exe for the end-to-end run.
 set -uo pipefail
-source=$1 exe=$2 version=$3 work=$4
+source=$1 build=$2 exe=$3 version=$4 work=$5
 rm -rf "$work"
 mkdir -p "$work/signed"
 # Only what each case gives: no certificate or time-stamp server of the caller's.
@@ -45,7 +47,10 @@ for route in cache environment; do
     if [ "$route" = cache ]; then
         package "$out" -DCERT="$cert" -DKEY="$key"
     else
-        ORVA_SIGN_CERT=$cert ORVA_SIGN_KEY=$key package "$out"
+        mkdir -p "$out"
+        rm -f "$build/$zip"
+        (cd "$source" && ORVA_SIGN_CERT=$cert ORVA_SIGN_KEY=$key cmake --build --preset package) \
+            >"$out.log" 2>&1 && mv "$build/$zip" "$out/"
     fi
     check "$route: the package is made" '[ $? -eq 0 ] && [ -f "$out/$zip" ] || { cat "$out.log"; false; }'
     mkdir -p "$out/unpacked"
@@ -55,15 +60,15 @@ for route in cache environment; do
     check "$route: osslsigncode verify -CAfile cert.pem passes, SHA-256" \
         '[ $? -eq 0 ] && grep -q "^Message digest algorithm  : SHA256" "$out/verify.log" || { cat "$out/verify.log"; false; }'
     check "$route: SHA256SUMS holds for the signed exe" '(cd "$out/unpacked" && sha256sum -c SHA256SUMS >/dev/null)'
-    osslsigncode remove-signature -in "$signed" -out "$out/OrvaLic-unsigned.exe" >/dev/null 2>&1
-    check "$route: remove-signature gives back the unsigned bytes" 'cmp "$out/OrvaLic-unsigned.exe" "$exe"'
+    (cd "$out/unpacked" && osslsigncode remove-signature -in OrvaLic.exe -out OrvaLic-unsigned.exe >/dev/null 2>&1)
+    check "$route: remove-signature gives back the unsigned bytes" 'cmp "$out/unpacked/OrvaLic-unsigned.exe" "$exe"'
 done
 cp "$work/environment/unpacked/OrvaLic.exe" "$work/signed/OrvaLic.exe"
 
 # One byte of the code, inverted: the hash no longer matches the signature.
 tampered=$work/tampered.exe
 cp "$work/signed/OrvaLic.exe" "$tampered"
-offset=$((0x500))
+offset=$((0x500))   # inside .text, which the linker places at 0x400
 byte=$(od -An -tu1 -j$offset -N1 "$tampered" | tr -d ' ')
 printf "\\$(printf %03o $((255 - byte)))" | dd of="$tampered" bs=1 seek=$offset conv=notrunc status=none
 check "the tampered copy differs in exactly one byte" '[ "$(cmp -l "$work/signed/OrvaLic.exe" "$tampered" | wc -l)" -eq 1 ]'
