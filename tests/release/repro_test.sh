@@ -13,10 +13,10 @@ mkdir -p "$copy"
 # What a clone holds: everything but build trees and the repository's own metadata.
 tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
 
-echo "toolchain: $(i686-w64-mingw32-g++-posix --version | head -n 1)"
-echo "           $(i686-w64-mingw32-ld --version | head -n 1)"
-echo "           $(i686-w64-mingw32-windres --version | head -n 1)"
-echo "           mingw-w64 runtime $(dpkg-query -W -f='${Version}' mingw-w64-i686-dev 2>/dev/null || echo '?')"
+# The toolchain the bytes hold for, as the README names it: the Debian packages' versions.
+for package in g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev cmake ninja-build; do
+    echo "toolchain: $package $(dpkg-query -W -f='${Version}' "$package" 2>/dev/null || echo '(not a Debian package here)')"
+done
 
 cd "$copy"
 cmake --preset mingw-i686 >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
