@@ -27,7 +27,8 @@ rm -f "$zip"
 # A certificate in the environment is not one the cache asked for.
 ( cd "$source" && env -u ORVA_SIGN_CERT -u ORVA_SIGN_KEY -u ORVA_SIGN_TIMESTAMP_URL \
       cmake --build --preset package ) >"$work/package.log" 2>&1
-check "the package command exits 0" '[ $? -eq 0 ] || { cat "$work/package.log"; false; }'
+status=$?
+check "the package command exits 0" '[ $status -eq 0 ] || { cat "$work/package.log"; false; }'
 check "it makes $(basename "$zip")" '[ -f "$zip" ]'
 
 (cd "$work" && cmake -E tar xf "$zip")

@@ -52,13 +52,15 @@ for route in cache environment; do
         (cd "$source" && ORVA_SIGN_CERT=$cert ORVA_SIGN_KEY=$key cmake --build --preset package) \
             >"$out.log" 2>&1 && mv "$build/$zip" "$out/"
     fi
-    check "$route: the package is made" '[ $? -eq 0 ] && [ -f "$out/$zip" ] || { cat "$out.log"; false; }'
+    status=$?
+    check "$route: the package is made" '[ $status -eq 0 ] && [ -f "$out/$zip" ] || { cat "$out.log"; false; }'
     mkdir -p "$out/unpacked"
     (cd "$out/unpacked" && cmake -E tar xf "../$zip")
     signed=$out/unpacked/OrvaLic.exe
     osslsigncode verify -CAfile "$cert" -in "$signed" >"$out/verify.log" 2>&1
+    status=$?
     check "$route: osslsigncode verify -CAfile cert.pem passes, SHA-256" \
-        '[ $? -eq 0 ] && grep -q "^Message digest algorithm  : SHA256" "$out/verify.log" || { cat "$out/verify.log"; false; }'
+        '[ $status -eq 0 ] && grep -q "^Message digest algorithm  : SHA256" "$out/verify.log" || { cat "$out/verify.log"; false; }'
     check "$route: SHA256SUMS holds for the signed exe" '(cd "$out/unpacked" && sha256sum -c SHA256SUMS >/dev/null)'
     (cd "$out/unpacked" && osslsigncode remove-signature -in OrvaLic.exe -out OrvaLic-unsigned.exe >/dev/null 2>&1)
     check "$route: remove-signature gives back the unsigned bytes" 'cmp "$out/unpacked/OrvaLic-unsigned.exe" "$exe"'
