@@ -18,6 +18,9 @@ dpkg -s fonts-wine    >/dev/null 2>&1 || need+=(fonts-wine)
 dpkg -s fonts-liberation >/dev/null 2>&1 || need+=(fonts-liberation)
 [ -d /usr/src/googletest ] || need+=(googletest)
 command -v makensis >/dev/null || need+=(nsis)
+# Signing the release package, and the signing test's throw-away certificate.
+command -v osslsigncode >/dev/null || need+=(osslsigncode)
+command -v openssl      >/dev/null || need+=(openssl)
 # The benchmark's launcher and driver; python3 also checks the README's recipes.
 command -v gcc     >/dev/null || need+=(gcc libc6-dev)
 [ -x /usr/bin/python3 ] || need+=(python3)

@@ -4,6 +4,11 @@
 
 #include <utility>
 
+// Sent from Windows 8.1 on; the program is built for older Windows too, whose headers lack it.
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
 namespace winui {
 
 namespace {

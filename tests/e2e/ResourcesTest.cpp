@@ -3,20 +3,119 @@
 
 #include "Session.h"
 
+#include <objbase.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cwctype>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace e2e {
 namespace {
 
-std::wstring ExeFromEnvironment()
+std::wstring FromEnvironment(const wchar_t* name)
 {
-    wchar_t path[MAX_PATH * 2];
-    GetEnvironmentVariableW(L"ORVA_EXE", path, ARRAYSIZE(path));
-    return path;
+    wchar_t value[MAX_PATH * 2] = L"";
+    GetEnvironmentVariableW(name, value, ARRAYSIZE(value));
+    return value;
 }
+
+std::wstring ExeFromEnvironment() { return FromEnvironment(L"ORVA_EXE"); }
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// The project's version, which the build passes as ORVA_VERSION ("1.0.0"), with its missing
+// parts as zeros: the four numbers the resource and the manifest carry.
+std::array<unsigned, 4> ExpectedVersionNumbers()
+{
+    std::array<unsigned, 4> numbers = {};
+    std::wistringstream parts(FromEnvironment(L"ORVA_VERSION"));
+    std::wstring part;
+    for (unsigned& number : numbers)
+        if (std::getline(parts, part, L'.')) number = static_cast<unsigned>(std::stoul(part));
+    return numbers;
+}
+
+std::wstring Dotted(const std::array<unsigned, 4>& numbers)
+{
+    return std::to_wstring(numbers[0]) + L"." + std::to_wstring(numbers[1]) + L"." + std::to_wstring(numbers[2]) +
+           L"." + std::to_wstring(numbers[3]);
+}
+
+std::string ManifestText()
+{
+    const HMODULE exe = LoadLibraryExW(ExeFromEnvironment().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!exe) return {};
+    const HRSRC info = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    std::string manifest;
+    if (info) {
+        const char* bytes = static_cast<const char*>(LockResource(LoadResource(exe, info)));
+        manifest.assign(bytes, SizeofResource(exe, info));
+    }
+    FreeLibrary(exe);
+    return manifest;
+}
+
+// CompatibilityInformationInActivationContext as the system writes it. mingw-w64's header
+// predates the element's MaxVersionTested, which moves the elements and sets their size.
+struct CompatibilityInformation {
+    DWORD ElementCount;
+    struct Element {
+        GUID Id;
+        ACTCTX_COMPATIBILITY_ELEMENT_TYPE Type;
+        ULONGLONG MaxVersionTested;
+    } Elements[1];
+};
+
+// The activation context the loader builds from the manifest: what the system makes of it.
+class ManifestContext {
+public:
+    ManifestContext()
+    {
+        const std::wstring exe = ExeFromEnvironment();
+        ACTCTXW request = {};
+        request.cbSize = sizeof request;
+        request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        request.lpSource = exe.c_str();
+        request.lpResourceName = MAKEINTRESOURCEW(1);
+        context_ = CreateActCtxW(&request);
+    }
+    ~ManifestContext()
+    {
+        if (context_ != INVALID_HANDLE_VALUE) ReleaseActCtx(context_);
+    }
+    ManifestContext(const ManifestContext&) = delete;
+    ManifestContext& operator=(const ManifestContext&) = delete;
+
+    bool Valid() const { return context_ != INVALID_HANDLE_VALUE; }
+
+    // Information of `infoClass` about `subInstance` (an assembly index, or none).
+    std::vector<BYTE> Query(ULONG infoClass, const void* subInstance = nullptr) const
+    {
+        SIZE_T needed = 0;
+        QueryActCtxW(0, context_, const_cast<void*>(subInstance), infoClass, nullptr, 0, &needed);
+        std::vector<BYTE> data(needed);
+        if (needed == 0 ||
+            !QueryActCtxW(0, context_, const_cast<void*>(subInstance), infoClass, data.data(), needed, &needed))
+            data.clear();
+        return data;
+    }
+
+    std::wstring Setting(const wchar_t* name) const
+    {
+        wchar_t value[64] = L"";
+        SIZE_T written = 0;
+        if (!QueryActCtxSettingsW(0, context_, nullptr, name, value, ARRAYSIZE(value), &written)) return L"(none)";
+        return value;
+    }
+
+private:
+    HANDLE context_ = INVALID_HANDLE_VALUE;
+};
 
 std::wstring Lower(std::wstring text)
 {
@@ -26,13 +125,8 @@ std::wstring Lower(std::wstring text)
 
 TEST(Resources, ManifestAsksForCommonControls6AndPerMonitorDpiAwareness)
 {
-    const HMODULE exe = LoadLibraryExW(ExeFromEnvironment().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_TRUE(exe);
-    const HRSRC info = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-    ASSERT_TRUE(info) << "an RT_MANIFEST resource with ID 1";
-    const char* bytes = static_cast<const char*>(LockResource(LoadResource(exe, info)));
-    const std::string manifest(bytes, SizeofResource(exe, info));
-    FreeLibrary(exe);
+    const std::string manifest = ManifestText();
+    ASSERT_FALSE(manifest.empty()) << "an RT_MANIFEST resource with ID 1";
 
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
     // Per-monitor (v2) where the system has it, system awareness where it has not: a system
@@ -44,6 +138,74 @@ TEST(Resources, ManifestAsksForCommonControls6AndPerMonitorDpiAwareness)
         << "per-monitor v2, falling back to system awareness";
     EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos)
         << "no execution level: callers keep file virtualisation";
+}
+
+TEST(Resources, SystemReadsTheManifestAsWritten)
+{
+    const ManifestContext context;
+    ASSERT_TRUE(context.Valid()) << "the system rejects the manifest, error " << GetLastError();
+
+    const std::vector<BYTE> runLevel = context.Query(RunlevelInformationInActivationContext);
+    ASSERT_EQ(runLevel.size(), sizeof(ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION));
+    EXPECT_EQ(reinterpret_cast<const ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION*>(runLevel.data())->RunLevel,
+              ACTCTX_RUN_LEVEL_UNSPECIFIED);
+    EXPECT_EQ(Narrow(context.Setting(L"dpiAware")), "true");
+
+    // Vista, 7, 8, 8.1, and 10 with 11, in the manifest's order.
+    const wchar_t* const supported[] = {
+        L"{e2011457-1546-43c5-a5fe-008deee3d3f0}", L"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+        L"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", L"{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+        L"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"};
+    const std::vector<BYTE> compatibility = context.Query(CompatibilityInformationInActivationContext);
+    ASSERT_GE(compatibility.size(), sizeof(CompatibilityInformation));
+    const auto* info = reinterpret_cast<const CompatibilityInformation*>(compatibility.data());
+    ASSERT_EQ(info->ElementCount, ARRAYSIZE(supported));
+    ASSERT_EQ(compatibility.size(), offsetof(CompatibilityInformation, Elements) +
+                                        info->ElementCount * sizeof(CompatibilityInformation::Element));
+    for (DWORD i = 0; i < info->ElementCount; ++i) {
+        wchar_t id[40];
+        StringFromGUID2(info->Elements[i].Id, id, ARRAYSIZE(id));
+        EXPECT_EQ(Lower(id), supported[i]);
+        EXPECT_EQ(info->Elements[i].Type, ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS);
+    }
+}
+
+TEST(Resources, OneVersionNumberInResourceAndManifest)
+{
+    const std::wstring text = FromEnvironment(L"ORVA_VERSION");
+    ASSERT_FALSE(text.empty()) << "the build passes the project's version as ORVA_VERSION";
+    const std::array<unsigned, 4> n = ExpectedVersionNumbers();
+
+    const std::wstring exe = ExeFromEnvironment();
+    DWORD handle = 0;
+    std::vector<BYTE> data(GetFileVersionInfoSizeW(exe.c_str(), &handle));
+    ASSERT_FALSE(data.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(n[1], n[0]));
+    EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(n[3], n[2]));
+    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(n[1], n[0]));
+    EXPECT_EQ(fixed->dwProductVersionLS, MAKELONG(n[3], n[2]));
+    for (const wchar_t* name : {L"FileVersion", L"ProductVersion"}) {
+        wchar_t* value = nullptr;
+        const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+        ASSERT_TRUE(VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void**>(&value), &length));
+        EXPECT_EQ(Narrow(value), Narrow(text)) << Narrow(name);
+    }
+
+    // The identity the loader gives the program's own assembly, the first in its context.
+    const ManifestContext context;
+    ASSERT_TRUE(context.Valid());
+    ACTIVATION_CONTEXT_QUERY_INDEX index = {1, 0};
+    const std::vector<BYTE> assembly = context.Query(AssemblyDetailedInformationInActivationContext, &index);
+    ASSERT_FALSE(assembly.empty());
+    const std::wstring identity =
+        reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION*>(assembly.data())
+            ->lpAssemblyEncodedAssemblyIdentity;
+    EXPECT_NE(identity.find(L"Orva.OrvaLic"), std::wstring::npos) << Narrow(identity);
+    EXPECT_NE(identity.find(L"version=\"" + Dotted(n) + L"\""), std::wstring::npos) << Narrow(identity);
 }
 
 TEST(Resources, VersionStringsAvoidTheInstallerDetectionWords)

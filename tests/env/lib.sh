@@ -293,14 +293,20 @@ orva_prefix_copy() {
     cp -a "$template/drive_c/users" "$prefix/drive_c/users"
 }
 
-# orva_prefix_create PREFIX DPI TEMPLATE LOG: a copy of TEMPLATE at display density DPI.
+# orva_prefix_create PREFIX DPI TEMPLATE LOG [WINDOWS]: a copy of TEMPLATE at display density
+# DPI; with WINDOWS (a name winecfg knows, e.g. winxp), reporting that Windows version.
 orva_prefix_create() {
-    local prefix=$1 dpi=$2 template=$3 log=$4
+    local prefix=$1 dpi=$2 template=$3 log=$4 windows=${5:-}
     orva_prefix_copy "$template" "$prefix" || return 1
     rm -f "$prefix/.orva-template"
     orva_server_start "$prefix" "$log" "$prefix.server.pid" || return 1
     if ! orva_registry_set "$prefix" "$log" "HKCU\\Control Panel\\Desktop|LogPixels|REG_DWORD|$dpi"
     then
+        orva_server_stop "$prefix.server.pid"
+        return 1
+    fi
+    if [ -n "$windows" ] && ! orva_wine "$prefix" "$log" wine winecfg -v "$windows"; then
+        orva_log "winecfg -v $windows failed in $prefix (see $log)"
         orva_server_stop "$prefix.server.pid"
         return 1
     fi
@@ -323,15 +329,16 @@ orva_prefix_current() {
         [ "$(cat "$1/.orva-prefix")" = "$(orva_prefix_stamp "$2" "$3")" ]
 }
 
-# orva_prefix_up PREFIX DPI PROBE LOG PIDFILE: starts PREFIX's persistent server and warms it
-# up with the probe, which starts Wine's services and the virtual desktop now (detached from
-# any caller's pipes) and checks the desktop size and density; a second probe then holds the
-# desktop open until the server stops.
+# orva_prefix_up PREFIX DPI PROBE LOG PIDFILE [VERSION]: starts PREFIX's persistent server and
+# warms it up with the probe, which starts Wine's services and the virtual desktop now
+# (detached from any caller's pipes) and checks the desktop size and density, and the Windows
+# VERSION (MAJOR.MINOR) when given; a second probe then holds the desktop open until the server
+# stops.
 orva_prefix_up() {
-    local prefix=$1 dpi=$2 probe=$3 log=$4 pidfile=$5
+    local prefix=$1 dpi=$2 probe=$3 log=$4 pidfile=$5 version=${6:-}
     orva_server_start "$prefix" "$log" "$pidfile" || return 1
     if ! orva_wine "$prefix" "$log" wine "$probe" check "$dpi" \
-            "${ORVA_DESKTOP_SIZE%x*}" "${ORVA_DESKTOP_SIZE#*x}"; then
+            "${ORVA_DESKTOP_SIZE%x*}" "${ORVA_DESKTOP_SIZE#*x}" ${version:+"$version"}; then
         orva_log "the probe rejected $prefix:"
         tail -n 5 "$log" >&2
         return 1
@@ -343,12 +350,20 @@ orva_prefix_up() {
 # --- The test environment of tests/env/start ----------------------------------------------
 
 # The test prefixes by name: the name's leading digits are its density; a name ending in
-# "nolinks" has no links to Wine's fonts. Each prefix has its own display: two virtual desktops
-# on one screen would lie on top of each other, and the hidden one reads back black and gets no
-# X input focus.
-ORVA_TESTENV_PREFIXES=(96 144 96nolinks)
+# "nolinks" has no links to Wine's fonts; one ending in "winxp" reports Windows XP, the oldest
+# the program supports. Each prefix has its own display: two virtual desktops on one screen
+# would lie on top of each other, and the hidden one reads back black and gets no X input focus.
+ORVA_TESTENV_PREFIXES=(96 144 96nolinks 96winxp)
 
 orva_prefix_dpi() { printf '%s\n' "${1%%[!0-9]*}"; }
+
+# orva_prefix_windows NAME: the Windows version prefix NAME reports, as winecfg names it and as
+# MAJOR.MINOR; nothing for Wine's default.
+orva_prefix_windows() {
+    case $1 in
+        *winxp) echo "winxp 5.1" ;;
+    esac
+}
 
 # orva_testenv_up STATE [NAME]: the environment in STATE is complete and the displays and
 # servers (all, or prefix NAME's) still run.

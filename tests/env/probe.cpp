@@ -1,5 +1,6 @@
 // Helper of the test environment, run inside a prefix by tests/env and scripts/run.sh:
-//   probe check DPI WIDTH HEIGHT       the desktop has this size and density (exit 0, else 1)
+//   probe check DPI WIDTH HEIGHT [VER] the desktop has this size and density, and the system
+//                                      reports Windows version VER (MAJOR.MINOR) (exit 0, else 1)
 //   probe wait-window CLASS TITLE MS   a visible top-level window that answers messages
 //                                      appears within MS milliseconds (exit 0, else 2)
 //   probe close-window CLASS TITLE     posts WM_CLOSE to that window (exit 0, else 2)
@@ -19,7 +20,7 @@ namespace {
 constexpr int kUsage = 64;
 constexpr int kNotFound = 2;
 
-int Check(int dpi, int width, int height) {
+int Check(int dpi, int width, int height, const char* windows) {
     HDC screen = GetDC(nullptr);
     const int actualDpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -35,6 +36,18 @@ int Check(int dpi, int width, int height) {
     if (actualWidth != width || actualHeight != height || actualDpi != dpi) {
         std::printf("probe: expected %dx%d at %d dpi\n", width, height, dpi);
         return 1;
+    }
+    if (windows) {
+        // The probe carries no manifest, so nothing hides the version the prefix is set to.
+        OSVERSIONINFOA version = {sizeof version};
+        GetVersionExA(&version);
+        char actual[32];
+        std::snprintf(actual, sizeof actual, "%lu.%lu", version.dwMajorVersion, version.dwMinorVersion);
+        std::printf("probe: Windows %s %s\n", actual, version.szCSDVersion);
+        if (std::strcmp(actual, windows) != 0) {
+            std::printf("probe: expected Windows %s\n", windows);
+            return 1;
+        }
     }
     return 0;
 }
@@ -80,8 +93,8 @@ int Hold() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "check") == 0) {
-        return Check(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "check") == 0) {
+        return Check(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argc == 6 ? argv[5] : nullptr);
     }
     if (argc == 5 && std::strcmp(argv[1], "wait-window") == 0) {
         return WaitWindow(argv[2], argv[3], std::strtoul(argv[4], nullptr, 10));
@@ -93,7 +106,7 @@ int main(int argc, char** argv) {
         return Hold();
     }
     std::fprintf(stderr,
-                 "usage: probe check DPI WIDTH HEIGHT | wait-window CLASS TITLE MS |"
+                 "usage: probe check DPI WIDTH HEIGHT [MAJOR.MINOR] | wait-window CLASS TITLE MS |"
                  " close-window CLASS TITLE | hold\n");
     return kUsage;
 }

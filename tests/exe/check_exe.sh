@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# check_exe.sh OBJDUMP ORVALIC_EXE: the executable is what installers can ship as it is: PE32
-# for i386, the GUI subsystem, ASLR and DEP on, and imports only of DLLs every Windows has.
+# check_exe.sh OBJDUMP ORVALIC_EXE MAJOR.MINOR: the executable is what installers can ship as it
+# is: PE32 for i386, the GUI subsystem, ASLR and DEP on, imports only of DLLs every Windows has,
+# the oldest supported Windows MAJOR.MINOR as its OS and subsystem version, and no time stamp.
 set -uo pipefail
 objdump=$1
 exe=$2
+windows=$3
 headers=$("$objdump" -p "$exe")
 
 failed=0
@@ -21,6 +23,9 @@ check() {
 characteristics=$((16#$(awk '/^DllCharacteristics/ {print $2}' <<<"$headers")))
 imports=$(awk '/DLL Name:/ {print $3}' <<<"$headers" | tr '[:lower:]' '[:upper:]' | sort)
 echo "imports: $(tr '\n' ' ' <<<"$imports")"
+field() { awk -v name="$1" '$1 == name {print $2}' <<<"$headers"; }
+echo "OS version $(field MajorOSystemVersion).$(field MinorOSystemVersion)," \
+     "subsystem version $(field MajorSubsystemVersion).$(field MinorSubsystemVersion)"
 
 check "PE32 for i386" 'grep -q "file format pei-i386" <<<"$headers" && grep -q "(PE32)" <<<"$headers"'
 check "GUI subsystem" 'grep -qE "^Subsystem[[:space:]]+00000002" <<<"$headers"'
@@ -29,6 +34,12 @@ check "DEP (NX compatible)" '(( characteristics & 0x100 ))'
 allowed='^(KERNEL32|USER32|GDI32|COMCTL32|IMM32|MSVCRT)\.DLL$'
 check "imports only system DLLs" '[ -n "$imports" ] && ! grep -vqE "$allowed" <<<"$imports"'
 check "no C++ runtime, libgcc or winpthread DLL" '! grep -qiE "libstdc|libgcc|winpthread" <<<"$imports"'
+check "OS version $windows" '[ "$(field MajorOSystemVersion).$(field MinorOSystemVersion)" = "$windows" ]'
+check "subsystem version $windows" '[ "$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)" = "$windows" ]'
+# The COFF header's TimeDateStamp, 8 bytes after the PE signature whose offset is at 0x3c.
+pe_offset=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
+stamp=$(od -An -tu4 -j$((pe_offset + 8)) -N4 "$exe" | tr -d ' ')
+check "no time stamp (TimeDateStamp 0)" '[ "$stamp" = 0 ]'
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

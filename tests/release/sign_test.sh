@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# sign_test.sh SOURCE_DIR BUILD_DIR EXE VERSION WORK_DIR: signs the package with a throw-away
+# self-signed code-signing certificate, given as the package target passes its cache variables
+# (-DCERT, -DKEY to the package script) and through the environment to the README's command
+# (ORVA_SIGN_CERT=... ORVA_SIGN_KEY=... cmake --build --preset package, whose zip it then takes
+# out of BUILD_DIR). Checks that osslsigncode verify passes with that certificate as the CA, that
+# removing the signature gives back EXE's bytes, that one changed byte fails verification, and
+# that a certificate without its key is refused. Leaves the signed exe in
+# WORK_DIR/signed/OrvaLic.exe for the end-to-end run.
+set -uo pipefail
+source=$1 build=$2 exe=$3 version=$4 work=$5
+rm -rf "$work"
+mkdir -p "$work/signed"
+# Only what each case gives: no certificate or time-stamp server of the caller's.
+unset ORVA_SIGN_CERT ORVA_SIGN_KEY ORVA_SIGN_TIMESTAMP_URL
+
+failed=0
+passed=0
+check() {
+    if eval "$2"; then
+        echo "ok: $1"
+        passed=$((passed + 1))
+    else
+        echo "FAILED: $1"
+        failed=$((failed + 1))
+    fi
+}
+
+cert=$work/cert.pem key=$work/key.pem
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$key" -out "$cert" -days 2 \
+    -subj "/CN=OrvaLic test signer" -addext "keyUsage=critical,digitalSignature" \
+    -addext "extendedKeyUsage=codeSigning" >"$work/openssl.log" 2>&1 ||
+    { cat "$work/openssl.log"; exit 1; }
+
+# package OUT_DIR [-DNAME=VALUE...]: the package script as the package target runs it.
+package() {
+    local out=$1
+    shift
+    mkdir -p "$out"
+    cmake -DEXE="$exe" -DVERSION="$version" -DNOTES="$source/docs/CALLING.txt" -DOUT_DIR="$out" \
+        "$@" -P "$source/cmake/Package.cmake" >"$out.log" 2>&1
+}
+zip=OrvaLic-$version-win32.zip
+
+for route in cache environment; do
+    out=$work/$route
+    if [ "$route" = cache ]; then
+        package "$out" -DCERT="$cert" -DKEY="$key"
+    else
+        mkdir -p "$out"
+        rm -f "$build/$zip"
+        (cd "$source" && ORVA_SIGN_CERT=$cert ORVA_SIGN_KEY=$key cmake --build --preset package) \
+            >"$out.log" 2>&1 && mv "$build/$zip" "$out/"
+    fi
+    status=$?
+    check "$route: the package is made" '[ $status -eq 0 ] && [ -f "$out/$zip" ] || { cat "$out.log"; false; }'
+    mkdir -p "$out/unpacked"
+    (cd "$out/unpacked" && cmake -E tar xf "../$zip")
+    signed=$out/unpacked/OrvaLic.exe
+    osslsigncode verify -CAfile "$cert" -in "$signed" >"$out/verify.log" 2>&1
+    status=$?
+    check "$route: osslsigncode verify -CAfile cert.pem passes, SHA-256" \
+        '[ $status -eq 0 ] && grep -q "^Message digest algorithm  : SHA256" "$out/verify.log" || { cat "$out/verify.log"; false; }'
+    check "$route: SHA256SUMS holds for the signed exe" '(cd "$out/unpacked" && sha256sum -c SHA256SUMS >/dev/null)'
+    (cd "$out/unpacked" && osslsigncode remove-signature -in OrvaLic.exe -out OrvaLic-unsigned.exe >/dev/null 2>&1)
+    check "$route: remove-signature gives back the unsigned bytes" 'cmp "$out/unpacked/OrvaLic-unsigned.exe" "$exe"'
+done
+cp "$work/environment/unpacked/OrvaLic.exe" "$work/signed/OrvaLic.exe"
+
+# One byte of the code, inverted: the hash no longer matches the signature.
+tampered=$work/tampered.exe
+cp "$work/signed/OrvaLic.exe" "$tampered"
+offset=$((0x500))   # inside .text, which the linker places at 0x400
+byte=$(od -An -tu1 -j$offset -N1 "$tampered" | tr -d ' ')
+printf "\\$(printf %03o $((255 - byte)))" | dd of="$tampered" bs=1 seek=$offset conv=notrunc status=none
+check "the tampered copy differs in exactly one byte" '[ "$(cmp -l "$work/signed/OrvaLic.exe" "$tampered" | wc -l)" -eq 1 ]'
+osslsigncode verify -CAfile "$cert" -in "$tampered" >"$work/tampered.log" 2>&1
+status=$?
+check "verification of the changed exe fails (status 1, digest mismatch)" \
+    '[ $status -eq 1 ] && grep -q "MISMATCH" "$work/tampered.log" || { cat "$work/tampered.log"; false; }'
+
+ORVA_SIGN_CERT=$cert package "$work/half"
+status=$?
+check "a certificate without its key is refused (status 1), no package" \
+    '[ $status -eq 1 ] && [ ! -e "$work/half/$zip" ] && grep -q "both a certificate and a key" "$work/half.log"'
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
