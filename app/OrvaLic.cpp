@@ -2,7 +2,4 @@
 
 #include "license/License.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
-{
-    return winui::RunProgram(RunLicenseAgreement);
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return winui::RunProgram(RunLicenseAgreement); }

@@ -60,9 +60,8 @@ int main(int argc, char** argv)
         return 2;
     }
     end = Now();
-    printf("end %lld %d %ld %ld %ld %lld %lld\n", end,
-           WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status), usage.ru_maxrss,
-           usage.ru_minflt, usage.ru_majflt,
+    printf("end %lld %d %ld %ld %ld %lld %lld\n", end, WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status),
+           usage.ru_maxrss, usage.ru_minflt, usage.ru_majflt,
            usage.ru_utime.tv_sec * 1000000LL + usage.ru_utime.tv_usec,
            usage.ru_stime.tv_sec * 1000000LL + usage.ru_stime.tv_usec);
     return 0;

@@ -18,6 +18,9 @@ dpkg -s fonts-wine    >/dev/null 2>&1 || need+=(fonts-wine)
 dpkg -s fonts-liberation >/dev/null 2>&1 || need+=(fonts-liberation)
 [ -d /usr/src/googletest ] || need+=(googletest)
 command -v makensis >/dev/null || need+=(nsis)
+# The layout and script checks that CI runs with the tests.
+command -v clang-format >/dev/null || need+=(clang-format)
+command -v shellcheck   >/dev/null || need+=(shellcheck)
 # Signing the release package, and the signing test's throw-away certificate.
 command -v osslsigncode >/dev/null || need+=(osslsigncode)
 command -v openssl      >/dev/null || need+=(openssl)

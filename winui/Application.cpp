@@ -71,8 +71,7 @@ Error TApplication::Create() noexcept
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     bigIcon_.reset(static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                                    ::GetSystemMetrics(SM_CYICON), 0)));
-    smallIcon_.reset(static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON,
-                                                     ::GetSystemMetrics(SM_CXSMICON),
+    smallIcon_.reset(static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
                                                      ::GetSystemMetrics(SM_CYSMICON), 0)));
 
     WNDCLASSEXW windowClass = {};
@@ -142,9 +141,7 @@ LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wPar
 LRESULT TApplication::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     switch (message) {
-    case WM_ACTIVATEAPP:
-        OnActivateApp(wParam != FALSE);
-        return 0;
+    case WM_ACTIVATEAPP: OnActivateApp(wParam != FALSE); return 0;
     case kDeactivateNotice:
         if (OnDeactivate) OnDeactivate(this);
         return 0;
@@ -153,15 +150,13 @@ LRESULT TApplication::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noex
         // application window itself lives until shutdown.
         if (modalForm_) ::PostMessageW(modalForm_, WM_CLOSE, 0, 0);
         return 0;
-    case WM_QUERYENDSESSION:
-        return TRUE;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
         // The session ends: leave at once, recording nothing. While the dialog waits for its
         // answer that is a normal end; once an error is being reported, it is still a failure.
         if (wParam) ::ExitProcess(sessionEndExitStatus_);
         return 0;
-    default:
-        return ::DefWindowProcW(window_, message, wParam, lParam);
+    default: return ::DefWindowProcW(window_, message, wParam, lParam);
     }
 }
 
@@ -179,7 +174,8 @@ BOOL CALLBACK TApplication::CollectTopMost(HWND window, LPARAM selfParam) noexce
 {
     auto* self = reinterpret_cast<TApplication*>(selfParam);
     if (window != self->window_ && ::IsWindowVisible(window) &&
-        (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) && self->topMostCount_ < static_cast<int>(ARRAYSIZE(self->topMosts_)))
+        (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) &&
+        self->topMostCount_ < static_cast<int>(ARRAYSIZE(self->topMosts_)))
         self->topMosts_[self->topMostCount_++] = window;
     return TRUE;
 }

@@ -115,7 +115,8 @@ Error TMemo::Realise(const Bounds& bounds, const CreateContext& context) noexcep
 {
     const HWND memo = Handle();
     const auto firstLine = static_cast<int>(::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
-    if (firstLine != topLine_) topCharacter_ = static_cast<int>(::SendMessageW(memo, EM_LINEINDEX, static_cast<WPARAM>(firstLine), 0));
+    if (firstLine != topLine_)
+        topCharacter_ = static_cast<int>(::SendMessageW(memo, EM_LINEINDEX, static_cast<WPARAM>(firstLine), 0));
 
     HFONT font = context.formFont;
     UniqueFont ownFont;
@@ -133,7 +134,8 @@ Error TMemo::Realise(const Bounds& bounds, const CreateContext& context) noexcep
 
     // The lines wrap anew and the control scrolls to its caret; the selection stays, and so must
     // the text the user scrolled to.
-    const auto wantedTop = static_cast<int>(::SendMessageW(memo, EM_LINEFROMCHAR, static_cast<WPARAM>(topCharacter_), 0));
+    const auto wantedTop =
+        static_cast<int>(::SendMessageW(memo, EM_LINEFROMCHAR, static_cast<WPARAM>(topCharacter_), 0));
     const auto shownTop = static_cast<int>(::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
     ::SendMessageW(memo, EM_LINESCROLL, 0, wantedTop - shownTop);
     topLine_ = static_cast<int>(::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
@@ -162,13 +164,13 @@ Error TMemo::LoadLines(const wchar_t* resourceName) noexcept
 HBRUSH TMemo::OnControlColor(HDC dc) noexcept
 {
     // Read-only edits paint like statics; this one keeps the window colours.
-    ::SetTextColor(dc, MemoTextColour(Description()->ownFontIsBlack, HighContrastOn(), ::GetSysColor(COLOR_WINDOWTEXT)));
+    ::SetTextColor(dc,
+                   MemoTextColour(Description()->ownFontIsBlack, HighContrastOn(), ::GetSysColor(COLOR_WINDOWTEXT)));
     ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
     return ::GetSysColorBrush(COLOR_WINDOW);
 }
 
-LRESULT CALLBACK TMemo::KeyFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                  DWORD_PTR) noexcept
+LRESULT CALLBACK TMemo::KeyFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) noexcept
 {
     switch (message) {
     case WM_GETDLGCODE:
@@ -180,9 +182,7 @@ LRESULT CALLBACK TMemo::KeyFilter(HWND window, UINT message, WPARAM wParam, LPAR
         // A multi-line edit in a dialog closes it on Escape; here Escape does nothing.
         if (wParam == VK_ESCAPE) return 0;
         break;
-    case WM_NCDESTROY:
-        ::RemoveWindowSubclass(window, KeyFilter, 0);
-        break;
+    case WM_NCDESTROY: ::RemoveWindowSubclass(window, KeyFilter, 0); break;
     }
     return ::DefSubclassProc(window, message, wParam, lParam);
 }
@@ -190,8 +190,8 @@ LRESULT CALLBACK TMemo::KeyFilter(HWND window, UINT message, WPARAM wParam, LPAR
 Error TBitBtn::CreateWindowFor(const ControlDescription& description, const Bounds& bounds,
                                const CreateContext& context) noexcept
 {
-    const DWORD style = (description.buttonKind == BitBtnKind::Ok ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
-                        TabStyle(description, context);
+    const DWORD style =
+        (description.buttonKind == BitBtnKind::Ok ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | TabStyle(description, context);
     return CreateChild(L"BUTTON", description.caption, style, 0, description, bounds, context.parent);
 }
 

@@ -54,8 +54,7 @@ void DisableDialogScaling(HWND window)
 
 }  // namespace
 
-TForm::TForm(TApplication* owner, const FormDescription& description,
-             std::initializer_list<TControl*> fields) noexcept
+TForm::TForm(TApplication* owner, const FormDescription& description, std::initializer_list<TControl*> fields) noexcept
     : owner_(owner), description_(description)
 {
     for (TControl* field : fields)
@@ -76,9 +75,9 @@ Error TForm::Create() noexcept
     if (window_) return {};
     EmptyDialogTemplate dialogTemplate = {};
     dialogTemplate.header.style = kFormStyle;
-    window_ = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &dialogTemplate.header,
-                                           owner_ ? owner_->Handle() : nullptr, DialogProc,
-                                           reinterpret_cast<LPARAM>(this));
+    window_ =
+        ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &dialogTemplate.header,
+                                     owner_ ? owner_->Handle() : nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
     if (!window_) return Error::Format(L"Unable to create the window %hs", description_.name);
     // A change of density is handled here, by the form's own rule; the dialog manager must not
     // stretch the window or its controls as well.
@@ -285,17 +284,12 @@ INT_PTR CALLBACK TForm::DialogProc(HWND window, UINT message, WPARAM wParam, LPA
 INT_PTR TForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     switch (message) {
-    case WM_COMMAND:
-        OnCommand(LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    case WM_DPICHANGED:
-        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-        return TRUE;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
         return reinterpret_cast<INT_PTR>(OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

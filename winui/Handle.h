@@ -55,7 +55,10 @@ using UniqueIcon = UniqueHandle<HICON, DestroyIconHandle>;
 class ScreenDC {
 public:
     ScreenDC() noexcept : dc_(::GetDC(nullptr)) {}
-    ~ScreenDC() { if (dc_) ::ReleaseDC(nullptr, dc_); }
+    ~ScreenDC()
+    {
+        if (dc_) ::ReleaseDC(nullptr, dc_);
+    }
     ScreenDC(const ScreenDC&) = delete;
     ScreenDC& operator=(const ScreenDC&) = delete;
     HDC get() const noexcept { return dc_; }
@@ -84,8 +87,8 @@ class HeapArray {
 public:
     HeapArray() = default;
     explicit HeapArray(size_t count) noexcept
-        : data_(static_cast<T*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(T))))
-        , count_(data_ ? count : 0)
+        : data_(static_cast<T*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(T)))),
+          count_(data_ ? count : 0)
     {
     }
     T* get() const noexcept { return data_.get(); }

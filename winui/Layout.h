@@ -27,10 +27,10 @@ struct ControlDescription {
     Bounds bounds;
     int tabOrder = -1;  // -1: the control takes no focus
     const wchar_t* caption = nullptr;
-    bool autoSize = false;                  // label: fits itself to its caption
-    const char* focusControl = nullptr;     // label: the control it names, for screen readers
+    bool autoSize = false;                     // label: fits itself to its caption
+    const char* focusControl = nullptr;        // label: the control it names, for screen readers
     const FontDescription* ownFont = nullptr;  // nullptr: the form's font
-    bool ownFontIsBlack = false;            // memo: black text instead of the system colour
+    bool ownFontIsBlack = false;               // memo: black text instead of the system colour
     bool readOnly = false;
     bool wordWrap = false;
     bool wantReturns = false;

@@ -9,7 +9,7 @@
 #include <string.h>
 
 /* TRUE only when OrvaLic, run now, recorded "I Accept". */
-static BOOL LicenceAccepted(const char *orvalic)
+static BOOL LicenceAccepted(const char* orvalic)
 {
     STARTUPINFOA si = {0};
     PROCESS_INFORMATION pi;
@@ -20,24 +20,22 @@ static BOOL LicenceAccepted(const char *orvalic)
     /* 1. An answer left by an earlier run must not count as this one's. */
     WritePrivateProfileStringA("Installation", "LicenseAgreed", NULL, "ORVA.INI");
     /* 2. Run OrvaLic and wait; if it could not be started, nothing was accepted. */
-    if (!CreateProcessA(orvalic, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
-        return FALSE;
+    if (!CreateProcessA(orvalic, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return FALSE;
     WaitForSingleObject(pi.hProcess, INFINITE);
     GetExitCodeProcess(pi.hProcess, &status);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     /* 3. Any exit status but 0: nothing was written. */
-    if (status != 0)
-        return FALSE;
+    if (status != 0) return FALSE;
     /* 4. Only 1 goes on: 0, a missing entry or anything else stops. */
     GetPrivateProfileStringA("Installation", "LicenseAgreed", "", agreed, sizeof agreed, "ORVA.INI");
     return strcmp(agreed, "1") == 0;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     char target[MAX_PATH];
-    const char *name;
+    const char* name;
 
     if (argc != 4) {
         fputs("usage: LumbrelInstall ORVALIC_EXE FILE DIRECTORY\n", stderr);

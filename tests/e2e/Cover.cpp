@@ -25,15 +25,10 @@ LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     // Alt+letter would open the window menu and keep the keys that follow for itself.
     case WM_SYSKEYUP:
-    case WM_SYSCHAR:
-        return 0;
-    case e2e::kKeysSeen:
-        return keysSeen;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SYSCHAR: return 0;
+    case e2e::kKeysSeen: return keysSeen;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -48,9 +43,9 @@ int main(int argc, char** argv)
     windowClass.hbrBackground = GetSysColorBrush(COLOR_HIGHLIGHT);
     windowClass.lpszClassName = L"OrvaTestCover";
     RegisterClassW(&windowClass);
-    const HWND window = CreateWindowExW(0, L"OrvaTestCover", L"Cover", WS_OVERLAPPEDWINDOW | WS_VISIBLE, atoi(argv[1]),
-                                        atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), nullptr, nullptr,
-                                        windowClass.hInstance, nullptr);
+    const HWND window =
+        CreateWindowExW(0, L"OrvaTestCover", L"Cover", WS_OVERLAPPEDWINDOW | WS_VISIBLE, atoi(argv[1]), atoi(argv[2]),
+                        atoi(argv[3]), atoi(argv[4]), nullptr, nullptr, windowClass.hInstance, nullptr);
     if (!window) return 3;
     SetForegroundWindow(window);
     MSG message;

@@ -106,8 +106,7 @@ const Row kRows[] = {
     {"EarlierAcceptSessionEnds", Before::EarlierAccept, User::EndsTheSession, 0, false, kNotAccepted,
      "[Installation]\r\n"},
     {"EarlierAcceptAccepts", Before::EarlierAccept, User::Accepts, 0, true, nullptr, kAccepted},
-    {"DirectoryInItsPlaceAccepts", Before::DirectoryInItsPlace, User::Accepts, 1, false, kFailedWithOne,
-     std::nullopt},
+    {"DirectoryInItsPlaceAccepts", Before::DirectoryInItsPlace, User::Accepts, 1, false, kFailedWithOne, std::nullopt},
     // Neither the clearing nor OrvaLic can write: the earlier 1 stays, and only the exit status
     // tells the installer that it is not this run's answer.
     {"EarlierAcceptImmutableAccepts", Before::EarlierAcceptImmutable, User::Accepts, 1, false, kFailedWithOne,
@@ -155,8 +154,8 @@ protected:
         // Set first, so that the case cleans up even after a chattr that took effect late.
         if (on) immutable_ = true;
         const std::wstring ini = IniPath();
-        ASSERT_TRUE(StartUnixCommand(std::string("/usr/bin/chattr ") + (on ? "+i" : "-i") + " \"" +
-                                     UnixPath(ini) + "\""));
+        ASSERT_TRUE(
+            StartUnixCommand(std::string("/usr/bin/chattr ") + (on ? "+i" : "-i") + " \"" + UnixPath(ini) + "\""));
         ASSERT_TRUE(WaitUntil([&] { return Writable(ini) != on; })) << "chattr took effect";
         immutable_ = on;
     }
@@ -180,8 +179,8 @@ protected:
         case Runner::NsisSilent: installer_.emplace(L"/S /D=" + target_, nullptr, L"ORVA_SETUP"); break;
         case Runner::NsisPages: installer_.emplace(L"", nullptr, L"ORVA_SETUP"); break;
         case Runner::CCaller:
-            installer_.emplace(L"\"" + Environment(L"ORVA_EXE") + L"\" \"" + Environment(L"ORVA_PAYLOAD") +
-                                   L"\" \"" + target_ + L"\"",
+            installer_.emplace(L"\"" + Environment(L"ORVA_EXE") + L"\" \"" + Environment(L"ORVA_PAYLOAD") + L"\" \"" +
+                                   target_ + L"\"",
                                nullptr, L"ORVA_CALLER");
             break;
         }
@@ -198,9 +197,7 @@ protected:
             ClickAt(*box);
             break;
         }
-        case User::EndsTheSession:
-            EXPECT_TRUE(EndSession(*orvalic_)) << "OrvaLic lets the session end";
-            break;
+        case User::EndsTheSession: EXPECT_TRUE(EndSession(*orvalic_)) << "OrvaLic lets the session end"; break;
         }
     }
 

@@ -19,8 +19,8 @@ int FormTextHeight()
 {
     const HDC dc = GetDC(nullptr);
     const int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
-    const HFONT font = CreateFontW(-MulDiv(11, pixelsPerInch, 96), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                                   0, 0, L"MS Sans Serif");
+    const HFONT font = CreateFontW(-MulDiv(11, pixelsPerInch, 96), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                                   0, L"MS Sans Serif");
     const HGDIOBJ previous = SelectObject(dc, font);
     TEXTMETRICW metrics;
     GetTextMetricsW(dc, &metrics);

@@ -217,8 +217,8 @@ TEST(Resources, VersionStringsAvoidTheInstallerDetectionWords)
     ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(data.size()), data.data()));
 
     int found = 0;
-    for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName",
-                                L"LegalCopyright", L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
+    for (const wchar_t* name : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
+                                L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
         SCOPED_TRACE(testing::Message() << std::string(name, name + lstrlenW(name)));
         wchar_t* value = nullptr;
         UINT length = 0;

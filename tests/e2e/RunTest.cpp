@@ -57,7 +57,9 @@ const CloseCase kCloseCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, Closing, ::testing::ValuesIn(kCloseCases),
-                         [](const ::testing::TestParamInfo<CloseCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<CloseCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // Every completed run writes the entry, whatever an earlier run left; how the service merges
 // it with the rest of the file is the settings file's own test.
@@ -161,7 +163,9 @@ const ErrorCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFile, ::testing::ValuesIn(kErrorCases),
-                         [](const ::testing::TestParamInfo<ErrorCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<ErrorCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(Run, LogOffWhileShownExitsZeroWithoutRecord)
 {

@@ -3,9 +3,8 @@
  * success. */
 #include <windows.h>
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
-    if (argc != 2)
-        return 64;
+    if (argc != 2) return 64;
     return WritePrivateProfileStringA("Installation", "LicenseAgreed", argv[1], "ORVA.INI") ? 0 : 1;
 }

@@ -69,8 +69,11 @@ cases=(blank_lines spaces lf_endings utf16_with_bom utf16_without_bom full_disk)
 
 passed=0
 failed=0
+# check WHAT COMMAND...: COMMAND's success is the check WHAT.
 check() {
-    if eval "$2"; then echo "ok: $1"; passed=$((passed + 1)); else echo "FAILED: $1"; failed=$((failed + 1)); fi
+    local what=$1
+    shift
+    if "$@"; then echo "ok: $what"; passed=$((passed + 1)); else echo "FAILED: $what"; failed=$((failed + 1)); fi
 }
 
 run_program() {
@@ -97,8 +100,8 @@ for name in "${cases[@]}"; do
         fi
         status=$?
         cat "$ini" >"$work/$name.$writer" 2>/dev/null
-        check "$name: $writer exits 0 (got $status)" '[ "$status" -eq 0 ]'
-        check "$name: $writer leaves the expected bytes" 'cmp "$work/$name.expected" "$work/$name.$writer"'
+        check "$name: $writer exits 0 (got $status)" [ "$status" -eq 0 ]
+        check "$name: $writer leaves the expected bytes" cmp "$work/$name.expected" "$work/$name.$writer"
     done
 done
 

@@ -286,8 +286,9 @@ orva_prefix_copy() {
     rm -f "$prefix.reflink"
     cp -al "$template" "$prefix" || return 1
     for file in "$template"/* "$template"/.[!.]* "$template"/drive_c/windows/*.ini; do
-        [ -f "$file" ] && [ ! -L "$file" ] || continue
-        cp -a --remove-destination "$file" "$prefix/${file#"$template"/}" || return 1
+        if [ -f "$file" ] && [ ! -L "$file" ]; then
+            cp -a --remove-destination "$file" "$prefix/${file#"$template"/}" || return 1
+        fi
     done
     rm -rf "$prefix/drive_c/users"
     cp -a "$template/drive_c/users" "$prefix/drive_c/users"

@@ -20,7 +20,8 @@ namespace {
 constexpr int kUsage = 64;
 constexpr int kNotFound = 2;
 
-int Check(int dpi, int width, int height, const char* windows) {
+int Check(int dpi, int width, int height, const char* windows)
+{
     HDC screen = GetDC(nullptr);
     const int actualDpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
@@ -29,10 +30,8 @@ int Check(int dpi, int width, int height, const char* windows) {
 
     char desktop[128] = "?";
     DWORD needed = 0;
-    GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, desktop,
-                              sizeof desktop, &needed);
-    std::printf("probe: desktop \"%s\" %dx%d at %d dpi\n", desktop, actualWidth, actualHeight,
-                actualDpi);
+    GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, desktop, sizeof desktop, &needed);
+    std::printf("probe: desktop \"%s\" %dx%d at %d dpi\n", desktop, actualWidth, actualHeight, actualDpi);
     if (actualWidth != width || actualHeight != height || actualDpi != dpi) {
         std::printf("probe: expected %dx%d at %d dpi\n", width, height, dpi);
         return 1;
@@ -52,12 +51,14 @@ int Check(int dpi, int width, int height, const char* windows) {
     return 0;
 }
 
-HWND FindVisible(const char* windowClass, const char* title) {
+HWND FindVisible(const char* windowClass, const char* title)
+{
     HWND window = FindWindowA(windowClass, title);
     return window && IsWindowVisible(window) ? window : nullptr;
 }
 
-int WaitWindow(const char* windowClass, const char* title, DWORD timeoutMs) {
+int WaitWindow(const char* windowClass, const char* title, DWORD timeoutMs)
+{
     const DWORD start = GetTickCount();
     do {
         if (HWND window = FindVisible(windowClass, title)) {
@@ -75,7 +76,8 @@ int WaitWindow(const char* windowClass, const char* title, DWORD timeoutMs) {
     return kNotFound;
 }
 
-int PostClose(const char* windowClass, const char* title) {
+int PostClose(const char* windowClass, const char* title)
+{
     HWND window = FindWindowA(windowClass, title);
     if (!window) {
         std::printf("probe: no window \"%s\" of class %s\n", title, windowClass);
@@ -85,14 +87,16 @@ int PostClose(const char* windowClass, const char* title) {
     return 0;
 }
 
-int Hold() {
+int Hold()
+{
     GetDesktopWindow();
     for (;;) Sleep(INFINITE);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "check") == 0) {
         return Check(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argc == 6 ? argv[5] : nullptr);
     }
@@ -105,8 +109,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "hold") == 0) {
         return Hold();
     }
-    std::fprintf(stderr,
-                 "usage: probe check DPI WIDTH HEIGHT [MAJOR.MINOR] | wait-window CLASS TITLE MS |"
-                 " close-window CLASS TITLE | hold\n");
+    std::fprintf(stderr, "usage: probe check DPI WIDTH HEIGHT [MAJOR.MINOR] | wait-window CLASS TITLE MS |"
+                         " close-window CLASS TITLE | hold\n");
     return kUsage;
 }

@@ -10,12 +10,15 @@ headers=$("$objdump" -p "$exe")
 
 failed=0
 passed=0
+# check WHAT COMMAND...: COMMAND's success is the check WHAT.
 check() {
-    if eval "$2"; then
-        echo "ok: $1"
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
         passed=$((passed + 1))
     else
-        echo "FAILED: $1"
+        echo "FAILED: $what"
         failed=$((failed + 1))
     fi
 }
@@ -27,19 +30,26 @@ field() { awk -v name="$1" '$1 == name {print $2}' <<<"$headers"; }
 echo "OS version $(field MajorOSystemVersion).$(field MinorOSystemVersion)," \
      "subsystem version $(field MajorSubsystemVersion).$(field MinorSubsystemVersion)"
 
-check "PE32 for i386" 'grep -q "file format pei-i386" <<<"$headers" && grep -q "(PE32)" <<<"$headers"'
-check "GUI subsystem" 'grep -qE "^Subsystem[[:space:]]+00000002" <<<"$headers"'
-check "ASLR (dynamic base)" '(( characteristics & 0x40 ))'
-check "DEP (NX compatible)" '(( characteristics & 0x100 ))'
 allowed='^(KERNEL32|USER32|GDI32|COMCTL32|IMM32|MSVCRT)\.DLL$'
-check "imports only system DLLs" '[ -n "$imports" ] && ! grep -vqE "$allowed" <<<"$imports"'
-check "no C++ runtime, libgcc or winpthread DLL" '! grep -qiE "libstdc|libgcc|winpthread" <<<"$imports"'
-check "OS version $windows" '[ "$(field MajorOSystemVersion).$(field MinorOSystemVersion)" = "$windows" ]'
-check "subsystem version $windows" '[ "$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)" = "$windows" ]'
+is_pe32_i386() { grep -q "file format pei-i386" <<<"$headers" && grep -q "(PE32)" <<<"$headers"; }
+is_gui() { grep -qE "^Subsystem[[:space:]]+00000002" <<<"$headers"; }
+has_characteristic() { (( characteristics & $1 )); }
+imports_only_system_dlls() { [ -n "$imports" ] && ! grep -vqE "$allowed" <<<"$imports"; }
+imports_no_runtime() { ! grep -qiE "libstdc|libgcc|winpthread" <<<"$imports"; }
+version_is() { [ "$(field "Major$1Version").$(field "Minor$1Version")" = "$windows" ]; }
+
+check "PE32 for i386" is_pe32_i386
+check "GUI subsystem" is_gui
+check "ASLR (dynamic base)" has_characteristic 0x40
+check "DEP (NX compatible)" has_characteristic 0x100
+check "imports only system DLLs" imports_only_system_dlls
+check "no C++ runtime, libgcc or winpthread DLL" imports_no_runtime
+check "OS version $windows" version_is OSystem
+check "subsystem version $windows" version_is Subsystem
 # The COFF header's TimeDateStamp, 8 bytes after the PE signature whose offset is at 0x3c.
 pe_offset=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
 stamp=$(od -An -tu4 -j$((pe_offset + 8)) -N4 "$exe" | tr -d ' ')
-check "no time stamp (TimeDateStamp 0)" '[ "$stamp" = 0 ]'
+check "no time stamp (TimeDateStamp 0)" [ "$stamp" = 0 ]
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Each check is a condition kept as written and evaluated by check(), so that the report can
+# name it: the variables it reads are expanded there, not here.
+# shellcheck disable=SC2016,SC2034
 # package_test.sh SOURCE_DIR BUILD_DIR EXE VERSION SIGNED: runs the README's package command,
 # cmake --build --preset package, and checks OrvaLic-VERSION-win32.zip in BUILD_DIR: exactly
 # OrvaLic.exe, CALLING.txt and SHA256SUMS; the sums hold; CALLING.txt is docs/CALLING.txt with

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Each check is a condition kept as written and evaluated by check(), so that the report can
+# name it: the variables it reads are expanded there, not here.
+# shellcheck disable=SC2016,SC2034
 # sign_test.sh SOURCE_DIR BUILD_DIR EXE VERSION WORK_DIR: signs the package with a throw-away
 # self-signed code-signing certificate, given as the package target passes its cache variables
 # (-DCERT, -DKEY to the package script) and through the environment to the README's command
@@ -72,6 +75,7 @@ tampered=$work/tampered.exe
 cp "$work/signed/OrvaLic.exe" "$tampered"
 offset=$((0x500))   # inside .text, which the linker places at 0x400
 byte=$(od -An -tu1 -j$offset -N1 "$tampered" | tr -d ' ')
+# shellcheck disable=SC2059  # the format is the one octal escape of the inverted byte
 printf "\\$(printf %03o $((255 - byte)))" | dd of="$tampered" bs=1 seek=$offset conv=notrunc status=none
 check "the tampered copy differs in exactly one byte" '[ "$(cmp -l "$work/signed/OrvaLic.exe" "$tampered" | wc -l)" -eq 1 ]'
 osslsigncode verify -CAfile "$cert" -in "$tampered" >"$work/tampered.log" 2>&1

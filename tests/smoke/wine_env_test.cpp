@@ -11,7 +11,8 @@
 
 namespace {
 
-std::string EnvironmentValue(const char* name) {
+std::string EnvironmentValue(const char* name)
+{
     char value[MAX_PATH];
     const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
     return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
@@ -19,7 +20,8 @@ std::string EnvironmentValue(const char* name) {
 
 // Pumps the calling thread's messages until `done` holds or about two seconds have passed.
 template <typename Condition>
-bool PumpUntil(Condition done) {
+bool PumpUntil(Condition done)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -31,13 +33,15 @@ bool PumpUntil(Condition done) {
     return done();
 }
 
-bool Between(int value, int a, int b) {
+bool Between(int value, int a, int b)
+{
     const int slack = 2;
     return value >= std::min(a, b) - slack && value <= std::max(a, b) + slack;
 }
 
 // A caption pixel lies on the gradient between the two active-caption colours.
-bool IsActiveCaptionColour(COLORREF pixel) {
+bool IsActiveCaptionColour(COLORREF pixel)
+{
     const COLORREF left = GetSysColor(COLOR_ACTIVECAPTION);
     const COLORREF right = GetSysColor(COLOR_GRADIENTACTIVECAPTION);
     return Between(GetRValue(pixel), GetRValue(left), GetRValue(right)) &&
@@ -47,7 +51,8 @@ bool IsActiveCaptionColour(COLORREF pixel) {
 
 class TopLevelWindow {
 public:
-    TopLevelWindow() {
+    TopLevelWindow()
+    {
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -55,10 +60,11 @@ public:
         windowClass.lpszClassName = kClassName;
         RegisterClassA(&windowClass);
         // No title text, so that the middle of the caption shows only the caption's colour.
-        handle_ = CreateWindowExA(0, kClassName, "", WS_OVERLAPPEDWINDOW, 200, 150, 400, 300,
-                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+        handle_ = CreateWindowExA(0, kClassName, "", WS_OVERLAPPEDWINDOW, 200, 150, 400, 300, nullptr, nullptr,
+                                  windowClass.hInstance, nullptr);
     }
-    ~TopLevelWindow() {
+    ~TopLevelWindow()
+    {
         if (handle_) DestroyWindow(handle_);
         UnregisterClassA(kClassName, GetModuleHandleA(nullptr));
     }
@@ -72,12 +78,14 @@ private:
     HWND handle_ = nullptr;
 };
 
-TEST(VirtualDesktop, ScreenIsTheDesktopSize) {
+TEST(VirtualDesktop, ScreenIsTheDesktopSize)
+{
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
 }
 
-TEST(VirtualDesktop, DensityIsThePrefixDensity) {
+TEST(VirtualDesktop, DensityIsThePrefixDensity)
+{
     const std::string expected = EnvironmentValue("ORVA_DPI");
     ASSERT_TRUE(expected == "96" || expected == "144") << "ORVA_DPI is \"" << expected << "\"";
 
@@ -92,7 +100,8 @@ TEST(VirtualDesktop, DensityIsThePrefixDensity) {
 
 // Without the virtual desktop and with no window manager on the display, a window still gets
 // a non-client area but nobody paints its title bar: the pixels there stay black.
-TEST(VirtualDesktop, TopLevelWindowGetsAPaintedActiveCaption) {
+TEST(VirtualDesktop, TopLevelWindowGetsAPaintedActiveCaption)
+{
     ASSERT_GT(GetSystemMetrics(SM_CYCAPTION), 0);
 
     TopLevelWindow window;
@@ -129,7 +138,8 @@ TEST(VirtualDesktop, TopLevelWindowGetsAPaintedActiveCaption) {
 
 // Dialog layouts are designed in these faces, and the caption buttons are Marlett glyphs; a
 // missing face is silently replaced by Liberation Sans or DejaVu.
-TEST(Prefix, WineOwnFontsAreTheFacesSelected) {
+TEST(Prefix, WineOwnFontsAreTheFacesSelected)
+{
     HDC screen = GetDC(nullptr);
     ASSERT_NE(screen, nullptr);
     for (const char* face : {"Marlett", "MS Sans Serif", "Tahoma"}) {
@@ -149,7 +159,8 @@ TEST(Prefix, WineOwnFontsAreTheFacesSelected) {
     ReleaseDC(nullptr, screen);
 }
 
-TEST(Prefix, WindowsDirectoryIsCWindowsOfThisPrefix) {
+TEST(Prefix, WindowsDirectoryIsCWindowsOfThisPrefix)
+{
     char directory[MAX_PATH];
     const UINT length = GetWindowsDirectoryA(directory, MAX_PATH);
     ASSERT_GT(length, 0u);
@@ -166,8 +177,8 @@ TEST(Prefix, WindowsDirectoryIsCWindowsOfThisPrefix) {
     const std::string name = "orva-env-" + std::to_string(GetCurrentProcessId()) + ".tmp";
     const std::string windowsSide = std::string(directory) + "\\" + name;
 
-    HANDLE file = CreateFileA(windowsSide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(windowsSide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << windowsSide << ": " << GetLastError();
     CloseHandle(file);
     const DWORD attributes = GetFileAttributesA((unixSide + name).c_str());
@@ -176,7 +187,8 @@ TEST(Prefix, WindowsDirectoryIsCWindowsOfThisPrefix) {
 }
 
 // wine-run turns ORVA_EXE_UNIX into ORVA_EXE, the path by which the tests start OrvaLic.exe.
-TEST(Prefix, OrvaExeNamesTheBuiltProgram) {
+TEST(Prefix, OrvaExeNamesTheBuiltProgram)
+{
     const std::string exe = EnvironmentValue("ORVA_EXE");
     if (exe.empty()) GTEST_SKIP() << "no OrvaLic target in this build";
     EXPECT_EQ(exe.rfind("Z:\\", 0), 0u) << exe;

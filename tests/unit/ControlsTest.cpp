@@ -23,7 +23,8 @@ TEST(MemoTextColour, IsBlackAsDesignedUnlessHighContrastOrTheDesignSaysOtherwise
         {false, true, kWindowText},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "designed black " << c.designedBlack << ", high contrast " << c.highContrast);
+        SCOPED_TRACE(testing::Message() << "designed black " << c.designedBlack << ", high contrast "
+                                        << c.highContrast);
         EXPECT_EQ(winui::MemoTextColour(c.designedBlack, c.highContrast, kWindowText), c.expected);
     }
 }

@@ -79,7 +79,8 @@ TEST_P(StockGlyphs, DisabledTwinIsGreyWithTheSameShape)
     for (int i = 0; i < size * size; ++i) {
         const Pixel n = Unpack(normal[i]), d = Unpack(disabled[i]);
         ASSERT_EQ(d.a, n.a) << "alpha of pixel " << i % size << "," << i / size;
-        ASSERT_TRUE(d.r == d.g && d.g == d.b) << "pixel " << i % size << "," << i / size << " 0x" << std::hex << disabled[i];
+        ASSERT_TRUE(d.r == d.g && d.g == d.b)
+            << "pixel " << i % size << "," << i / size << " 0x" << std::hex << disabled[i];
     }
     EXPECT_NE(normal, disabled);
 }

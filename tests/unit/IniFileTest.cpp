@@ -57,7 +57,8 @@ protected:
 
     std::string FileBytes() const
     {
-        const HANDLE file = ::CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE file =
+            ::CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) return "<no file>";
         std::string bytes(::GetFileSize(file, nullptr), '\0');
         DWORD read = 0;

@@ -8,7 +8,10 @@
 
 namespace winui {
 // Readable failures for the layout's value types.
-void PrintTo(const Bounds& b, std::ostream* os) { *os << "{" << b.left << ", " << b.top << ", " << b.width << ", " << b.height << "}"; }
+void PrintTo(const Bounds& b, std::ostream* os)
+{
+    *os << "{" << b.left << ", " << b.top << ", " << b.width << ", " << b.height << "}";
+}
 void PrintTo(const Point& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
 }  // namespace winui
 
@@ -44,15 +47,15 @@ TEST_P(ScalingTextHeight, IsTheDesignsAtTheDesignDensityTheMeasuredOneElsewhere)
     EXPECT_EQ(winui::ScalingTextHeight(c.measuredTextHeight, c.pixelsPerInch, 96, 13), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FormFont, ScalingTextHeight,
-    testing::Values(
-        // At 96 a substitute face (12 or 16 pixels high) leaves the design's numbers alone.
-        ScalingCase{13, 96, 13}, ScalingCase{12, 96, 13}, ScalingCase{16, 96, 13},
-        // On another density the measured height scales the design, even when it is 13.
-        ScalingCase{20, 144, 20}, ScalingCase{16, 120, 16}, ScalingCase{13, 120, 13}, ScalingCase{26, 192, 26},
-        // A font that reports no height falls back to the design's.
-        ScalingCase{0, 144, 13}));
+INSTANTIATE_TEST_SUITE_P(FormFont, ScalingTextHeight,
+                         testing::Values(
+                             // At 96 a substitute face (12 or 16 pixels high) leaves the design's numbers alone.
+                             ScalingCase{13, 96, 13}, ScalingCase{12, 96, 13}, ScalingCase{16, 96, 13},
+                             // On another density the measured height scales the design, even when it is 13.
+                             ScalingCase{20, 144, 20}, ScalingCase{16, 120, 16}, ScalingCase{13, 120, 13},
+                             ScalingCase{26, 192, 26},
+                             // A font that reports no height falls back to the design's.
+                             ScalingCase{0, 144, 13}));
 
 TEST(ScaledDesign, AtTheDesignDensityIsTheDesignWhateverTheFontMeasures)
 {
@@ -75,18 +78,18 @@ TEST_P(ScaleByTextHeight, ScalesEachValueRoundingToNearest)
     EXPECT_EQ(winui::ScaleByTextHeight(c.value, c.textHeight, c.designTextHeight), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ScaleByTextHeight,
-    testing::Values(
-        // The design text height leaves every value as designed.
-        TextHeightCase{591, 13, 13, 591}, TextHeightCase{-15, 13, 13, -15}, TextHeightCase{0, 13, 13, 0},
-        TextHeightCase{7, 26, 26, 7},
-        // Rounded to nearest, away from zero on both sides (7 x 16/13 = 8.6, -15 x 17/13 = -19.6).
-        TextHeightCase{7, 16, 13, 9}, TextHeightCase{591, 16, 13, 727}, TextHeightCase{403, 16, 13, 496},
-        TextHeightCase{-15, 16, 13, -18}, TextHeightCase{-15, 17, 13, -20}, TextHeightCase{-15, 20, 13, -23},
-        TextHeightCase{16, 20, 13, 25}, TextHeightCase{591, 10, 13, 455},
-        // An exact half rounds away from zero, as MulDiv does.
-        TextHeightCase{1, 3, 2, 2}, TextHeightCase{-1, 3, 2, -2}));
+INSTANTIATE_TEST_SUITE_P(Values, ScaleByTextHeight,
+                         testing::Values(
+                             // The design text height leaves every value as designed.
+                             TextHeightCase{591, 13, 13, 591}, TextHeightCase{-15, 13, 13, -15},
+                             TextHeightCase{0, 13, 13, 0}, TextHeightCase{7, 26, 26, 7},
+                             // Rounded to nearest, away from zero on both sides (7 x 16/13 = 8.6, -15 x 17/13 = -19.6).
+                             TextHeightCase{7, 16, 13, 9}, TextHeightCase{591, 16, 13, 727},
+                             TextHeightCase{403, 16, 13, 496}, TextHeightCase{-15, 16, 13, -18},
+                             TextHeightCase{-15, 17, 13, -20}, TextHeightCase{-15, 20, 13, -23},
+                             TextHeightCase{16, 20, 13, 25}, TextHeightCase{591, 10, 13, 455},
+                             // An exact half rounds away from zero, as MulDiv does.
+                             TextHeightCase{1, 3, 2, 2}, TextHeightCase{-1, 3, 2, -2}));
 
 TEST(ScaleBoundsByTextHeight, ScalesEveryFieldOnItsOwn)
 {

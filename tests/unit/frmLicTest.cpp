@@ -22,8 +22,7 @@
 
 namespace {
 
-constexpr wchar_t kLabelCaption[] =
-    L"Please read the License Agreement carefully, then click \"I Accept\" to proceed.";
+constexpr wchar_t kLabelCaption[] = L"Please read the License Agreement carefully, then click \"I Accept\" to proceed.";
 constexpr int kDesignPixelsPerInch = 96;
 constexpr int kDesignTextHeight = 13;
 constexpr int kDesignFormFontHeight = -11;
@@ -62,9 +61,9 @@ Metrics MeasureDesign(int pixelsPerInch = 0)
     const HDC screen = ::GetDC(nullptr);
     m.pixelsPerInch = pixelsPerInch ? pixelsPerInch : ::GetDeviceCaps(screen, LOGPIXELSY);
     m.formFontHeight = ::MulDiv(kDesignFormFontHeight, m.pixelsPerInch, kDesignPixelsPerInch);
-    const HFONT font = ::CreateFontW(m.formFontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                     DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    const HFONT font =
+        ::CreateFontW(m.formFontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
     const HGDIOBJ previous = ::SelectObject(screen, font);
     TEXTMETRICW metrics = {};
     ::GetTextMetricsW(screen, &metrics);
@@ -294,7 +293,8 @@ TEST_F(frmLic, ControlsSitWhereDesignedScaled)
         HWND window;
         Rect expected;
     } controls[] = {
-        {"Label1", form_->Label1.Handle(),
+        {"Label1",
+         form_->Label1.Handle(),
          {Scaled(8), Scaled(8), static_cast<int>(design_.labelExtent.cx), static_cast<int>(design_.labelExtent.cy)}},
         {"Memo1", form_->Memo1.Handle(), Scaled(Rect{8, 29, 577, 332})},
         {"BitBtn1", form_->BitBtn1.Handle(), Scaled(Rect{208, 369, 87, 27})},
@@ -391,9 +391,12 @@ TEST_F(frmLic, MemoIsAReadOnlyWordWrappingTextBoxWithAVerticalScrollBar)
         DWORD bits;
         bool expected;
     } bits[] = {
-        {"ES_MULTILINE", ES_MULTILINE, true}, {"ES_READONLY", ES_READONLY, true},
-        {"ES_WANTRETURN", ES_WANTRETURN, true}, {"WS_VSCROLL", WS_VSCROLL, true},
-        {"WS_HSCROLL (no word wrap)", WS_HSCROLL, false}, {"ES_AUTOHSCROLL (no word wrap)", ES_AUTOHSCROLL, false},
+        {"ES_MULTILINE", ES_MULTILINE, true},
+        {"ES_READONLY", ES_READONLY, true},
+        {"ES_WANTRETURN", ES_WANTRETURN, true},
+        {"WS_VSCROLL", WS_VSCROLL, true},
+        {"WS_HSCROLL (no word wrap)", WS_HSCROLL, false},
+        {"ES_AUTOHSCROLL (no word wrap)", ES_AUTOHSCROLL, false},
     };
     for (const auto& bit : bits) {
         SCOPED_TRACE(bit.name);
@@ -592,7 +595,9 @@ Layout ExpectedLayout(int pixelsPerInch)
     const auto scaled = [&](int value) {
         return pixelsPerInch == kDesignPixelsPerInch ? value : ::MulDiv(value, m.textHeight, kDesignTextHeight);
     };
-    const auto scaledRect = [&](Rect r) { return Rect{scaled(r.left), scaled(r.top), scaled(r.width), scaled(r.height)}; };
+    const auto scaledRect = [&](Rect r) {
+        return Rect{scaled(r.left), scaled(r.top), scaled(r.width), scaled(r.height)};
+    };
     return {{scaled(8), scaled(8), static_cast<int>(m.labelExtent.cx), static_cast<int>(m.labelExtent.cy)},
             scaledRect({8, 29, 577, 332}),
             scaledRect({208, 369, 87, 27}),
