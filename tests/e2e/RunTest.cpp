@@ -38,8 +38,10 @@ TEST_P(Closing, RecordsItsAnswerAndExitsZero)
         break;
     }
     case Close::SystemMenuClose:
-        Press({{VK_SPACE, false, false, true}});
-        ASSERT_TRUE(program_->WaitForMenu()) << "Alt+Space opens the system menu";
+        // Opened with the command that Alt+Space gives the window: Alt+Space sent as keys left no
+        // menu open in about one run of fifty under Wine, and what is tested here is its Close.
+        PostMessageW(dialog_, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
+        ASSERT_TRUE(program_->WaitForMenu()) << "the system menu opens";
         Press({{'C'}});
         break;
     case Close::AltF4: Press({{VK_F4, false, false, true}}); break;
