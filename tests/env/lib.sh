@@ -1,9 +1,8 @@
 # shellcheck shell=bash
-# Sourced by tests/env/{start,stop,wine-run}: a private X display and private 32-bit Wine
-# prefixes with a virtual desktop, for the tests, scripts/run.sh and bench/run alike. Every process started here is detached
-# and recorded by pid, so that it can be stopped exactly and never holds a caller's pipe.
-
-ORVA_ENV_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Sourced by tests/env/{start,stop,wine-run} and scripts/run.sh: a private X display and
+# private 32-bit Wine prefixes with a virtual desktop, for the tests, the run command and the
+# benchmark alike. Every process started here is detached and recorded by pid, so that it can
+# be stopped exactly and never holds a caller's pipe.
 
 ORVA_SCREEN=1280x1024x24
 ORVA_DESKTOP_NAME=Orva
@@ -380,6 +379,7 @@ orva_prefix_start() {
 orva_testenv_up() {
     local state=$1 name names
     [ -f "$state/env" ] || return 1
+    # shellcheck source=/dev/null
     names=${2:-$(. "$state/env" && echo "${ORVA_PREFIX_NAMES:-}")}
     [ -n "$names" ] || return 1
     for name in $names; do
