@@ -45,7 +45,8 @@ int Check(int dpi, int width, int height, const char* windows)
     }
     if (windows) {
         // The probe carries no manifest, so nothing hides the version the prefix is set to.
-        OSVERSIONINFOA version = {sizeof version};
+        OSVERSIONINFOA version{};
+        version.dwOSVersionInfoSize = sizeof version;
         GetVersionExA(&version);
         char actual[32];
         std::snprintf(actual, sizeof actual, "%lu.%lu", version.dwMajorVersion, version.dwMinorVersion);
