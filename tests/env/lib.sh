@@ -344,6 +344,7 @@ orva_prefix_up() {
 # "nolinks" has no links to Wine's fonts; one ending in "winxp" reports Windows XP, the oldest
 # the program supports. Each prefix has its own display: two virtual desktops on one screen
 # would lie on top of each other, and the hidden one reads back black and gets no X input focus.
+# shellcheck disable=SC2034  # read by tests/env/start
 ORVA_TESTENV_PREFIXES=(96 144 96nolinks 96winxp)
 
 orva_prefix_dpi() { printf '%s\n' "${1%%[!0-9]*}"; }
