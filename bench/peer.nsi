@@ -1,7 +1,6 @@
 ; The peer: what a stock installer builder makes of the same step, a single licence page
 ; holding the same agreement, then the end. It installs nothing and writes nothing.
-; bench/run passes AGREEMENT (the text file; makensis on Linux reads a text file without a
-; byte-order mark as UTF-8, so it gets a UTF-8 copy with one) and OUTFILE.
+; bench/CMakeLists.txt passes AGREEMENT (a UTF-8 copy of the agreement) and OUTFILE.
 
 !ifndef AGREEMENT
   !error "define AGREEMENT, the agreement text file"

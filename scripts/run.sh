@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds OrvaLic and opens it under Wine in the project's own prefix, build/runenv/prefix
-# (a 1280x1024 virtual desktop at 96 dpi; its C:\windows\ORVA.INI is the one written):
+# Builds OrvaLic and opens it under Wine in the project's own prefix, build/runenv/prefix-96
+# (a 1280x1024 virtual desktop at 96 dpi, started by tests/env/start as the tests' prefixes
+# are; its C:\windows\ORVA.INI is the one written):
 #   bash scripts/run.sh [PROGRAM ARGS...]
 # With a reachable DISPLAY the dialog opens there, and the script returns the program's exit
 # status once it ends. Without one, the program runs on a private Xvfb: the script saves a
@@ -15,8 +16,7 @@ cd "$root"
 
 build=$root/build   # binaryDir of the mingw-i686 preset
 runenv=$build/runenv
-prefix=$runenv/prefix
-template=$build/testenv/template   # shared with the tests: booted once, copied
+prefix=$runenv/prefix-96
 caption="License Agreement for Lumbrel"
 
 bash scripts/setup-debian.sh
@@ -25,39 +25,20 @@ cmake --build --preset mingw-i686
 exe=$(cat "$build/OrvaLic.path" 2>/dev/null) || exe=
 [ -f "$exe" ] || orva_die "OrvaLic.exe was not built (no $build/OrvaLic.path)"
 
-mkdir -p "$runenv" "$(dirname "$template")"
-# shellcheck disable=SC2317  # run by the EXIT trap
-stop_all() {
-    orva_server_stop "$runenv/wineserver.pid" "$prefix"
-    orva_prefix_reap "$prefix"
-    orva_xvfb_stop "$runenv/xvfb.pid"
-}
-trap stop_all EXIT
-
+display=()
 if [ -n "${DISPLAY:-}" ] && orva_display_reachable "$DISPLAY"; then
     headless=no
+    display=(--display "$DISPLAY")
 else
     [ -z "${DISPLAY:-}" ] || orva_log "DISPLAY=$DISPLAY does not answer: using a private Xvfb"
     headless=yes
-    orva_xvfb_start "$runenv/xvfb.pid" "$runenv/xvfb.log"
-    export DISPLAY=$ORVA_DISPLAY
 fi
-
-orva_probe_build "$runenv/probe.exe" || orva_die "cannot build tests/env/probe.cpp"
-orva_template_ensure "$template" "$template.log" || orva_die "no prefix template"
-: >"$runenv/prefix.log"
-if ! orva_prefix_current "$prefix" 96 "$template"; then
-    orva_log "creating $prefix"
-    orva_prefix_create "$prefix" 96 "$template" "$runenv/prefix.log" ||
-        orva_die "cannot create $prefix (see $runenv/prefix.log)"
-fi
-orva_prefix_up "$prefix" 96 "$runenv/probe.exe" "$runenv/prefix.log" "$runenv/wineserver.pid" ||
-    orva_die "the prefix $prefix does not come up"
-
-run_wine() {
-    WINEPREFIX=$prefix WINEARCH=win32 WINEDLLOVERRIDES=$ORVA_DLL_OVERRIDES \
-        WINEDEBUG=$ORVA_WINEDEBUG_DEFAULT wine "$@"
-}
+trap 'bash tests/env/stop "$runenv"' EXIT
+# The tests' template: booted once, copied.
+bash tests/env/start --template "$build/testenv/template" "${display[@]}" \
+    "$runenv" "$build/tests/env/probe.exe" 96
+export ORVA_TESTENV=$runenv
+run_wine() { bash tests/env/wine-run "$@"; }
 
 report() {
     local ini=$prefix/drive_c/windows/ORVA.INI
@@ -78,15 +59,19 @@ if [ "$headless" = no ]; then
     exit "$status"
 fi
 
+# shellcheck source=/dev/null
+. "$runenv/env"
+export DISPLAY=$ORVA_DISPLAY_96
 log=$runenv/OrvaLic.log
+probe_log=$runenv/probe.log
 : >"$log"
 orva_log "OrvaLic.exe on the private display $DISPLAY (output in $log)"
 ( orva_close_fds; run_wine "$exe" "$@" </dev/null >>"$log" 2>&1 ) &
 app=$!
 shown=no
 for (( second = 0; second < 30; second++ )); do
-    if orva_wine "$prefix" "$runenv/probe.log" \
-            wine "$runenv/probe.exe" wait-window "#32770" "$caption" 1000; then
+    if orva_quiet "$probe_log" \
+            bash tests/env/wine-run "$runenv/probe.exe" wait-window "#32770" "$caption" 1000; then
         shown=yes
         break
     fi
@@ -101,7 +86,7 @@ sleep 0.5   # Wine copies the painted window to the X screen shortly after paint
 import -display "$DISPLAY" -window root "$build/screenshot.png"
 orva_log "screenshot of the dialog: $build/screenshot.png"
 
-orva_wine "$prefix" "$runenv/probe.log" wine "$runenv/probe.exe" close-window "#32770" "$caption" ||
+orva_quiet "$probe_log" bash tests/env/wine-run "$runenv/probe.exe" close-window "#32770" "$caption" ||
     orva_die "cannot close the dialog"
 if ! orva_wait_gone "$app" 10; then
     orva_die "OrvaLic.exe did not end after its dialog was closed"

@@ -1,9 +1,8 @@
 # shellcheck shell=bash
 # Sourced by tests/env/{start,stop,wine-run} and scripts/run.sh: a private X display and
-# private 32-bit Wine prefixes with a virtual desktop. Every process started here is detached
-# and recorded by pid, so that it can be stopped exactly and never holds a caller's pipe.
-
-ORVA_ENV_SOURCE_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# private 32-bit Wine prefixes with a virtual desktop, for the tests, the run command and the
+# benchmark alike. Every process started here is detached and recorded by pid, so that it can
+# be stopped exactly and never holds a caller's pipe.
 
 ORVA_SCREEN=1280x1024x24
 ORVA_DESKTOP_NAME=Orva
@@ -185,15 +184,6 @@ orva_server_stop() {
 }
 
 
-# orva_probe_build OUT: the small Windows helper that checks a prefix and finds windows.
-orva_probe_build() {
-    local out=$1 src=$ORVA_ENV_SOURCE_DIR/probe.cpp
-    [ -f "$out" ] && [ "$out" -nt "$src" ] && return 0
-    i686-w64-mingw32-g++-posix -std=c++17 -Os -s -static -Wall -Wextra -o "$out.tmp" "$src" \
-        -luser32 -lgdi32 || return 1
-    mv "$out.tmp" "$out"
-}
-
 # Settings of every prefix, as "key|value|type|data": the virtual desktop, Times New Roman
 # drawn with its metric twin from fonts-liberation, and no crash
 # dialog (winedbg prints the backtrace to the program's stderr instead of waiting for a click
@@ -354,6 +344,7 @@ orva_prefix_up() {
 # "nolinks" has no links to Wine's fonts; one ending in "winxp" reports Windows XP, the oldest
 # the program supports. Each prefix has its own display: two virtual desktops on one screen
 # would lie on top of each other, and the hidden one reads back black and gets no X input focus.
+# shellcheck disable=SC2034  # read by tests/env/start
 ORVA_TESTENV_PREFIXES=(96 144 96nolinks 96winxp)
 
 orva_prefix_dpi() { printf '%s\n' "${1%%[!0-9]*}"; }
@@ -366,14 +357,38 @@ orva_prefix_windows() {
     esac
 }
 
-# orva_testenv_up STATE [NAME]: the environment in STATE is complete and the displays and
-# servers (all, or prefix NAME's) still run.
+# orva_prefix_start STATE NAME TEMPLATE: brings up STATE/prefix-NAME on $DISPLAY: a fresh copy
+# of TEMPLATE at the density NAME begins with, without the links to Wine's fonts when NAME ends
+# in "nolinks", reporting the Windows version orva_prefix_windows gives, its persistent server
+# (pid in STATE/wineserver-NAME.pid) warmed up by the probe STATE/probe.exe. Log in
+# STATE/prefix-NAME.log.
+orva_prefix_start() {
+    local state=$1 name=$2 template=$3 prefix=$1/prefix-$2 log=$1/prefix-$2.log dpi windows version
+    dpi=$(orva_prefix_dpi "$name")
+    read -r windows version <<<"$(orva_prefix_windows "$name")" || true
+    : >"$log"
+    orva_prefix_create "$prefix" "$dpi" "$template" "$log" "$windows" || return 1
+    if [[ $name == *nolinks ]]; then
+        orva_prefix_unlink_fonts "$prefix"
+    fi
+    orva_prefix_up "$prefix" "$dpi" "$state/probe.exe" "$log" "$state/wineserver-$name.pid" "$version"
+}
+
+# orva_testenv_up STATE [NAME]: the environment in STATE is complete and the servers and the
+# private displays of all its prefixes (or of prefix NAME) still run. A display that
+# tests/env/start did not start (it has no pid file) is the caller's to keep.
 orva_testenv_up() {
-    local state=$1 name
+    local state=$1 name names
     [ -f "$state/env" ] || return 1
-    for name in ${2:-${ORVA_TESTENV_PREFIXES[@]}}; do
-        [ -d "$state/prefix-$name" ] && orva_recorded_alive "$state/xvfb-$name.pid" Xvfb &&
+    # shellcheck source=/dev/null
+    names=${2:-$(. "$state/env" && echo "${ORVA_PREFIX_NAMES:-}")}
+    [ -n "$names" ] || return 1
+    for name in $names; do
+        [ -d "$state/prefix-$name" ] &&
             orva_recorded_alive "$state/wineserver-$name.pid" wineserver || return 1
+        if [ -f "$state/xvfb-$name.pid" ]; then
+            orva_recorded_alive "$state/xvfb-$name.pid" Xvfb || return 1
+        fi
     done
 }
 

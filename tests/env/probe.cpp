@@ -1,10 +1,17 @@
-// Helper of the test environment, run inside a prefix by tests/env and scripts/run.sh:
+// Helper of the test environment, run inside a prefix by tests/env, scripts/run.sh and bench/run:
 //   probe check DPI WIDTH HEIGHT [VER] the desktop has this size and density, and the system
 //                                      reports Windows version VER (MAJOR.MINOR) (exit 0, else 1)
 //   probe wait-window CLASS TITLE MS   a visible top-level window that answers messages
 //                                      appears within MS milliseconds (exit 0, else 2)
 //   probe close-window CLASS TITLE     posts WM_CLOSE to that window (exit 0, else 2)
 //   probe hold                         stays on the desktop, without a window, until killed
+//   probe watch CLASS TITLE MS         for the benchmark: says "ready", polls about every
+//                                      millisecond until that window is visible, then says
+//                                      "shown POLLS" and posts WM_CLOSE to it (exit 0); says
+//                                      "busy" when it is up already and "timeout" after MS
+//                                      milliseconds (exit 2). Then waits for the end of its
+//                                      input, so that its own exit never overlaps the
+//                                      measured program's.
 // Its first run in a server session also starts Wine's services and the virtual desktop.
 // Wine ends the desktop's process (explorer) a moment after the desktop's last other process
 // exits, and the next program then starts a new one that inherits that program's output:
@@ -38,7 +45,8 @@ int Check(int dpi, int width, int height, const char* windows)
     }
     if (windows) {
         // The probe carries no manifest, so nothing hides the version the prefix is set to.
-        OSVERSIONINFOA version = {sizeof version};
+        OSVERSIONINFOA version{};
+        version.dwOSVersionInfoSize = sizeof version;
         GetVersionExA(&version);
         char actual[32];
         std::snprintf(actual, sizeof actual, "%lu.%lu", version.dwMajorVersion, version.dwMinorVersion);
@@ -87,6 +95,41 @@ int PostClose(const char* windowClass, const char* title)
     return 0;
 }
 
+int Watch(const char* windowClass, const char* title, DWORD timeoutMs)
+{
+    // The benchmark reads each line the moment it is written.
+    auto say = [](const char* line) {
+        std::puts(line);
+        std::fflush(stdout);
+    };
+    HWND window = FindVisible(windowClass, title);
+    int status = kNotFound;
+    if (window) {
+        say("busy");
+    } else {
+        say("ready");
+        const DWORD start = GetTickCount();
+        unsigned long polls = 1;
+        // Sleep(1) lasts about 1.1 ms here: fine against launches of 100 ms and more, and it
+        // leaves the CPU and the wineserver to the program being measured.
+        while (!(window = FindVisible(windowClass, title)) && GetTickCount() - start <= timeoutMs) {
+            Sleep(1);
+            ++polls;
+        }
+        if (window) {
+            std::printf("shown %lu\n", polls);
+            std::fflush(stdout);
+            PostMessageA(window, WM_CLOSE, 0, 0);
+            status = 0;
+        } else {
+            say("timeout");
+        }
+    }
+    while (std::fgetc(stdin) != EOF) {
+    }
+    return status;
+}
+
 int Hold()
 {
     GetDesktopWindow();
@@ -106,10 +149,13 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "close-window") == 0) {
         return PostClose(argv[2], argv[3]);
     }
+    if (argc == 5 && std::strcmp(argv[1], "watch") == 0) {
+        return Watch(argv[2], argv[3], std::strtoul(argv[4], nullptr, 10));
+    }
     if (argc == 2 && std::strcmp(argv[1], "hold") == 0) {
         return Hold();
     }
     std::fprintf(stderr, "usage: probe check DPI WIDTH HEIGHT [MAJOR.MINOR] | wait-window CLASS TITLE MS |"
-                         " close-window CLASS TITLE | hold\n");
+                         " close-window CLASS TITLE | hold | watch CLASS TITLE MS\n");
     return kUsage;
 }
