@@ -102,12 +102,6 @@ Error TMemo::CreateWindowFor(const ControlDescription& description, const Bounds
     if (Error error = CreateChild(L"EDIT", L"", style, WS_EX_CLIENTEDGE, description, bounds, context.parent))
         return error;
     ::SetWindowSubclass(Handle(), KeyFilter, 0, 0);
-
-    if (description.linesResource)
-        if (Error error = LoadLines(description.linesResource)) return error;
-    // Open at the start of line 1, scrolled to the top, with nothing selected.
-    ::SendMessageW(Handle(), EM_SETSEL, 0, 0);
-    ::SendMessageW(Handle(), EM_SCROLLCARET, 0, 0);
     return {};
 }
 
@@ -131,6 +125,18 @@ Error TMemo::Realise(const Bounds& bounds, const CreateContext& context) noexcep
     ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     // The previous font is released only once the control no longer uses it.
     if (ownFont) font_ = std::move(ownFont);
+
+    if (!textLoaded_) {
+        // The text comes once the font is set, so that its 8 KB wrap once, in the right face.
+        textLoaded_ = true;
+        if (Description()->linesResource)
+            if (Error error = LoadLines(Description()->linesResource)) return error;
+        // Open at the start of line 1, scrolled to the top, with nothing selected.
+        ::SendMessageW(memo, EM_SETSEL, 0, 0);
+        ::SendMessageW(memo, EM_SCROLLCARET, 0, 0);
+        topLine_ = static_cast<int>(::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+        return {};
+    }
 
     // The lines wrap anew and the control scrolls to its caret; the selection stays, and so must
     // the text the user scrolled to.

@@ -89,6 +89,7 @@ private:
     // line, taken again only once the user has scrolled, so a round trip ends where it began.
     int topCharacter_ = 0;
     int topLine_ = -1;
+    bool textLoaded_ = false;
 };
 
 class TBitBtn final : public TControl {
