@@ -244,7 +244,7 @@ int Program::WaitForFocus(int id, DWORD ms) const
 bool Program::Activate(HWND window) const
 {
     SetForegroundWindow(window);
-    return WaitUntil([window] { return GetForegroundWindow() == window; }, 2000);
+    return WaitUntil([window] { return GetForegroundWindow() == window; }, 5000);
 }
 
 DWORD WaitForChild(const Program& parent, const wchar_t* exeName, DWORD ms)

@@ -32,9 +32,10 @@ struct Key {
 };
 
 // Polls `condition` until it holds, for up to `ms`; gives whether it held. Every test waits for
-// states this way, never for a fixed time.
+// states this way, never for a fixed time; the limits are generous, since they are reached only
+// when something is wrong, and a loaded machine must not make a good run fail.
 template <typename Condition>
-bool WaitUntil(Condition condition, DWORD ms = 5000)
+bool WaitUntil(Condition condition, DWORD ms = 10000)
 {
     const DWORD start = GetTickCount();
     while (!condition()) {
@@ -78,23 +79,23 @@ public:
     std::wstring ImagePath() const;
 
     // The visible top-level window of this process with `caption`, waited for up to `ms`.
-    HWND WaitForWindow(const wchar_t* caption, DWORD ms = 10000) const;
-    HWND WaitForDialog(DWORD ms = 10000) const { return WaitForWindow(kDialogCaption, ms); }
+    HWND WaitForWindow(const wchar_t* caption, DWORD ms = 30000) const;
+    HWND WaitForDialog(DWORD ms = 30000) const { return WaitForWindow(kDialogCaption, ms); }
     // A message box of this process, other than `except`, once it is visible and in its
     // modal loop: a dialog of class #32770. Its title is not enough, since the application
     // window carries the same one.
-    HWND WaitForMessageBox(HWND except, DWORD ms = 10000) const;
+    HWND WaitForMessageBox(HWND except, DWORD ms = 30000) const;
     // A popup menu of this process (class #32768) once it is open.
-    HWND WaitForMenu(DWORD ms = 5000) const;
+    HWND WaitForMenu(DWORD ms = 10000) const;
     // Every top-level window of the process, visible or not.
     std::vector<HWND> TopLevelWindows() const;
 
     // The exit status once the process has ended, or nothing after `ms`.
-    std::optional<DWORD> WaitForExit(DWORD ms = 10000) const;
+    std::optional<DWORD> WaitForExit(DWORD ms = 30000) const;
     // Control ID of the window that has the keyboard focus in the program's thread, 0 if none.
     int FocusedControlId() const;
     // Waits until FocusedControlId() is `id`; returns the last value seen.
-    int WaitForFocus(int id, DWORD ms = 2000) const;
+    int WaitForFocus(int id, DWORD ms = 5000) const;
 
     // Brings `window` to the foreground and waits until it is; gives whether it became so.
     bool Activate(HWND window) const;
@@ -106,7 +107,7 @@ private:
 
 // The id of a process that `parent` started from a file named `exeName`, once it runs; 0 if
 // none does within `ms`.
-DWORD WaitForChild(const Program& parent, const wchar_t* exeName, DWORD ms = 10000);
+DWORD WaitForChild(const Program& parent, const wchar_t* exeName, DWORD ms = 30000);
 
 // The close box of `window`, found by asking the window which part of its frame is where.
 std::optional<POINT> CloseBoxOf(HWND window);

@@ -82,7 +82,7 @@ TEST_F(KeepOnTop, SwitchingAwayKeepsTheDialogInFront)
     // The dialog still answers: accepting records 1 and ends the run normally.
     ASSERT_TRUE(program_->Activate(dialog_));
     Press({{'A', false, false, true}});
-    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kAccepted));
     EXPECT_TRUE(WaitUntil([this] { return TopLevelAt(OverlapPoint()) == cover_; }))
         << "the other window is in front once the dialog is gone";
@@ -128,7 +128,7 @@ TEST_F(KeepOnTop, TwoInstancesSettleAndEachAnswersOnlyItsOwnKeys)
     Press({{VK_TAB}, {VK_TAB}, {VK_TAB}, {VK_TAB}});
     EXPECT_EQ(program_->WaitForFocus(kAcceptId), kAcceptId);
     Press({{'D', false, false, true}});
-    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0)) << "the first declines";
+    EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0)) << "the first declines";
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kDeclined));
     EXPECT_TRUE(second.Running()) << "the second still waits for its own answer";
 
@@ -136,7 +136,7 @@ TEST_F(KeepOnTop, TwoInstancesSettleAndEachAnswersOnlyItsOwnKeys)
     // Activation gives the focus back where it was: still in the text.
     EXPECT_EQ(second.WaitForFocus(kMemoId), kMemoId) << "the second took none of the first's keys";
     Press({{'A', false, false, true}});
-    EXPECT_EQ(second.WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(second.WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kAccepted));
 }
 

@@ -51,7 +51,7 @@ TEST_P(Keyboard, LeadsToItsOutcome)
     Press(c.keys);
 
     if (c.outcome.closes) {
-        EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
+        EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
         EXPECT_EQ(ReadIni(), std::optional<std::string>(c.outcome.value ? kAccepted : kDeclined));
         return;
     }

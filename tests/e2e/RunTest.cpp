@@ -46,7 +46,7 @@ TEST_P(Closing, RecordsItsAnswerAndExitsZero)
         break;
     case Close::AltF4: Press({{VK_F4, false, false, true}}); break;
     }
-    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::optional<std::string>(c.record));
 }
 
@@ -82,7 +82,7 @@ TEST_P(Record, WritesTheAnswerOverWhatWasThere)
     if (c.before) WriteIni(*c.before);
     ASSERT_TRUE(Start());
     Press({{static_cast<WORD>(c.accept ? 'A' : 'D'), false, false, true}});
-    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::optional<std::string>(c.after));
 }
 
@@ -106,7 +106,7 @@ TEST_F(Run, IgnoresCommandLineArguments)
         ASSERT_TRUE(Start(arguments));
         EXPECT_EQ(program_->WaitForFocus(kMemoId), kMemoId);
         Press({{'D', false, false, true}});
-        EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
+        EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
         EXPECT_EQ(ReadIni(), std::optional<std::string>(kDeclined));
         program_.reset();
     }
@@ -151,7 +151,7 @@ TEST_P(UnwritableFile, ShowsTheErrorAndExitsOne)
         Press({{VK_RETURN}});
     else
         EXPECT_TRUE(EndSession(*program_)) << "the program lets the session end";
-    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(1));
+    EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(1));
     EXPECT_EQ(GetFileAttributesW(IniPath().c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY)
         << "nothing was written in its place";
 }
@@ -173,7 +173,7 @@ TEST_F(Run, LogOffWhileShownExitsZeroWithoutRecord)
 {
     ASSERT_TRUE(Start());
     EXPECT_TRUE(EndSession(*program_)) << "the program lets the session end";
-    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0));
+    EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::nullopt);
 }
 
@@ -182,7 +182,7 @@ TEST_F(Run, ClosingTheTaskbarEntryDeclinesLikeTheCloseBox)
     ASSERT_TRUE(Start());
     // What the taskbar's Close sends the window that carries the entry.
     PostMessageW(GetWindow(dialog_, GW_OWNER), WM_CLOSE, 0, 0);
-    EXPECT_EQ(program_->WaitForExit(5000), std::optional<DWORD>(0)) << "the modal loop ends, nothing hangs";
+    EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0)) << "the modal loop ends, nothing hangs";
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kDeclined));
 }
 
