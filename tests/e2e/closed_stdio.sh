@@ -4,6 +4,8 @@
 # the error box for a settings file it cannot write, waits for it, and exits with status 1.
 # Runs in the 96 dpi test prefix; the probe finds the windows by class and title.
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 exe=$1
 state=${ORVA_TESTENV:?}
 # shellcheck source=/dev/null
@@ -13,13 +15,6 @@ probe=$state/probe.exe
 ini=$WINEPREFIX/drive_c/windows/ORVA.INI
 dialog="License Agreement for Lumbrel"
 
-failed=0
-# check WHAT COMMAND...: COMMAND's success is the check WHAT.
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=$((failed + 1)); fi
-}
 
 rm -rf "$ini"
 # A directory in the file's place makes the write fail.
@@ -40,5 +35,4 @@ check "exit status 1" [ "$status" -eq 1 ]
 empty_folder() { [ -d "$1" ] && [ -z "$(ls -A "$1")" ]; }
 check "nothing written in the file's place" empty_folder "$ini"
 rm -rf "$ini"
-echo "$((4 - failed)) passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

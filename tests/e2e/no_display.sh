@@ -3,6 +3,8 @@
 # reported on the standard error handle with exit status 1, and never recorded as a decline.
 # Runs in a prefix of its own: a process without a display must not disturb the shared desktop.
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 exe=$1
 state=${ORVA_TESTENV:?}
 prefix=$state/prefix-nodisplay
@@ -15,13 +17,6 @@ export WINEPREFIX=$prefix WINEDEBUG=-all
 [ -d "$prefix" ] || orva_prefix_copy "$state/template" "$prefix"
 rm -rf "$prefix/drive_c/windows/ORVA.INI"
 
-failed=0
-# check WHAT COMMAND...: COMMAND's success is the check WHAT.
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=$((failed + 1)); fi
-}
 
 stderr=$(timeout 120 wine "$exe" 2>&1 >/dev/null)
 status=$?
@@ -32,5 +27,4 @@ names_the_failure() { [[ $stderr == *"Unable to create the application window"* 
 check "exit status 1" [ "$status" -eq 1 ]
 check "the message names what failed" names_the_failure
 check "no entry written" [ ! -e "$prefix/drive_c/windows/ORVA.INI" ]
-echo "$((3 - failed)) passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -6,6 +6,8 @@
 # of these changes is this table.
 # Runs in the 96 dpi test prefix. The full disk is a tmpfs mounted here, which needs root.
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 exe=$1
 write_entry=$2
 state=${ORVA_TESTENV:?}
@@ -67,14 +69,6 @@ after_full_disk() { { printf '[Installation]\r\nLicenseAgreed=0\r\n'; notes; } |
 
 cases=(blank_lines spaces lf_endings utf16_with_bom utf16_without_bom full_disk)
 
-passed=0
-failed=0
-# check WHAT COMMAND...: COMMAND's success is the check WHAT.
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; passed=$((passed + 1)); else echo "FAILED: $what"; failed=$((failed + 1)); fi
-}
 
 run_program() {
     ( exec timeout 60 wine "$exe" ) &
@@ -105,5 +99,4 @@ for name in "${cases[@]}"; do
     done
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

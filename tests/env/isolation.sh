@@ -3,6 +3,8 @@
 # Wine changes in it (a registry value, the Windows directory's win.ini rewritten in place) stays
 # in it: the template and the other test prefixes keep their own bytes.
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 state=${ORVA_TESTENV:?}
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -11,13 +13,6 @@ other=$state/prefix-96
 prefix=$state/prefix-isolation
 token=orva-isolation-$$-$RANDOM
 
-failed=0
-# check WHAT COMMAND...: COMMAND's success is the check WHAT.
-check() {
-    local what=$1
-    shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failed=$((failed + 1)); fi
-}
 fingerprint() { cat "$1/system.reg" "$1/user.reg" "$1/drive_c/windows/win.ini" | cksum; }
 holds() { grep -qs "$token" "$1/user.reg" "$1/drive_c/windows/win.ini"; }
 
@@ -51,5 +46,4 @@ check "another prefix holds none of them" lacks "$other"
 check "another prefix keeps its win.ini" [ "$(cksum <"$other/drive_c/windows/win.ini")" = "$other_ini_before" ]
 
 rm -rf "$prefix"
-echo "$((6 - failed)) passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -3,25 +3,13 @@
 # is: PE32 for i386, the GUI subsystem, ASLR and DEP on, imports only of DLLs every Windows has,
 # the oldest supported Windows MAJOR.MINOR as its OS and subsystem version, and no time stamp.
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 objdump=$1
 exe=$2
 windows=$3
 headers=$("$objdump" -p "$exe")
 
-failed=0
-passed=0
-# check WHAT COMMAND...: COMMAND's success is the check WHAT.
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $what"
-        failed=$((failed + 1))
-    fi
-}
 
 characteristics=$((16#$(awk '/^DllCharacteristics/ {print $2}' <<<"$headers")))
 imports=$(awk '/DLL Name:/ {print $3}' <<<"$headers" | tr '[:lower:]' '[:upper:]' | sort)
@@ -51,5 +39,4 @@ pe_offset=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
 stamp=$(od -An -tu4 -j$((pe_offset + 8)) -N4 "$exe" | tr -d ' ')
 check "no time stamp (TimeDateStamp 0)" [ "$stamp" = 0 ]
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Each check is a condition kept as written and evaluated by check(), so that the report can
+# Each check here is a condition kept as written and run through eval, so that the report can
 # name it: the variables it reads are expanded there, not here.
 # shellcheck disable=SC2016,SC2034
 # sign_test.sh SOURCE_DIR BUILD_DIR EXE VERSION WORK_DIR: signs the package with a throw-away
@@ -11,23 +11,14 @@
 # that a certificate without its key is refused. Leaves the signed exe in
 # WORK_DIR/signed/OrvaLic.exe for the end-to-end run.
 set -uo pipefail
+# shellcheck source-path=SCRIPTDIR source=../support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 source=$1 build=$2 exe=$3 version=$4 work=$5
 rm -rf "$work"
 mkdir -p "$work/signed"
 # Only what each case gives: no certificate or time-stamp server of the caller's.
 unset ORVA_SIGN_CERT ORVA_SIGN_KEY ORVA_SIGN_TIMESTAMP_URL
 
-failed=0
-passed=0
-check() {
-    if eval "$2"; then
-        echo "ok: $1"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $1"
-        failed=$((failed + 1))
-    fi
-}
 
 cert=$work/cert.pem key=$work/key.pem
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$key" -out "$cert" -days 2 \
@@ -56,17 +47,17 @@ for route in cache environment; do
             >"$out.log" 2>&1 && mv "$build/$zip" "$out/"
     fi
     status=$?
-    check "$route: the package is made" '[ $status -eq 0 ] && [ -f "$out/$zip" ] || { cat "$out.log"; false; }'
+    check "$route: the package is made" eval '[ $status -eq 0 ] && [ -f "$out/$zip" ] || { cat "$out.log"; false; }'
     mkdir -p "$out/unpacked"
     (cd "$out/unpacked" && cmake -E tar xf "../$zip")
     signed=$out/unpacked/OrvaLic.exe
     osslsigncode verify -CAfile "$cert" -in "$signed" >"$out/verify.log" 2>&1
     status=$?
     check "$route: osslsigncode verify -CAfile cert.pem passes, SHA-256" \
-        '[ $status -eq 0 ] && grep -q "^Message digest algorithm  : SHA256" "$out/verify.log" || { cat "$out/verify.log"; false; }'
-    check "$route: SHA256SUMS holds for the signed exe" '(cd "$out/unpacked" && sha256sum -c SHA256SUMS >/dev/null)'
+        eval '[ $status -eq 0 ] && grep -q "^Message digest algorithm  : SHA256" "$out/verify.log" || { cat "$out/verify.log"; false; }'
+    check "$route: SHA256SUMS holds for the signed exe" eval '(cd "$out/unpacked" && sha256sum -c SHA256SUMS >/dev/null)'
     (cd "$out/unpacked" && osslsigncode remove-signature -in OrvaLic.exe -out OrvaLic-unsigned.exe >/dev/null 2>&1)
-    check "$route: remove-signature gives back the unsigned bytes" 'cmp "$out/unpacked/OrvaLic-unsigned.exe" "$exe"'
+    check "$route: remove-signature gives back the unsigned bytes" eval 'cmp "$out/unpacked/OrvaLic-unsigned.exe" "$exe"'
 done
 cp "$work/environment/unpacked/OrvaLic.exe" "$work/signed/OrvaLic.exe"
 
@@ -77,16 +68,15 @@ offset=$((0x500))   # inside .text, which the linker places at 0x400
 byte=$(od -An -tu1 -j$offset -N1 "$tampered" | tr -d ' ')
 # shellcheck disable=SC2059  # the format is the one octal escape of the inverted byte
 printf "\\$(printf %03o $((255 - byte)))" | dd of="$tampered" bs=1 seek=$offset conv=notrunc status=none
-check "the tampered copy differs in exactly one byte" '[ "$(cmp -l "$work/signed/OrvaLic.exe" "$tampered" | wc -l)" -eq 1 ]'
+check "the tampered copy differs in exactly one byte" eval '[ "$(cmp -l "$work/signed/OrvaLic.exe" "$tampered" | wc -l)" -eq 1 ]'
 osslsigncode verify -CAfile "$cert" -in "$tampered" >"$work/tampered.log" 2>&1
 status=$?
 check "verification of the changed exe fails (status 1, digest mismatch)" \
-    '[ $status -eq 1 ] && grep -q "MISMATCH" "$work/tampered.log" || { cat "$work/tampered.log"; false; }'
+    eval '[ $status -eq 1 ] && grep -q "MISMATCH" "$work/tampered.log" || { cat "$work/tampered.log"; false; }'
 
 ORVA_SIGN_CERT=$cert package "$work/half"
 status=$?
 check "a certificate without its key is refused (status 1), no package" \
-    '[ $status -eq 1 ] && [ ! -e "$work/half/$zip" ] && grep -q "both a certificate and a key" "$work/half.log"'
+    eval '[ $status -eq 1 ] && [ ! -e "$work/half/$zip" ] && grep -q "both a certificate and a key" "$work/half.log"'
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done
