@@ -10,13 +10,8 @@ set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 exe=$1
 write_entry=$2
-state=${ORVA_TESTENV:?}
-# shellcheck source=/dev/null
-. "$state/env"
-export DISPLAY=$ORVA_DISPLAY_96 WINEPREFIX=$ORVA_PREFIX_96
-probe=$state/probe.exe
-ini=$WINEPREFIX/drive_c/windows/ORVA.INI
-dialog="License Agreement for Lumbrel"
+# shellcheck source-path=SCRIPTDIR source=prefix96.sh
+. "$(dirname "${BASH_SOURCE[0]}")/prefix96.sh"
 disk=$state/full-disk
 work=$state/profile-service
 mkdir -p "$work"
