@@ -8,14 +8,42 @@ namespace e2e {
 
 namespace {
 
-void SendKey(WORD vk, bool up)
+// The X key name of a key the tests press.
+std::string KeyName(WORD vk)
 {
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = vk;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof input);
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk | 0x20));
+    switch (vk) {
+    case VK_TAB: return "Tab";
+    case VK_RETURN: return "Return";
+    case VK_ESCAPE: return "Escape";
+    case VK_SPACE: return "space";
+    case VK_BACK: return "BackSpace";
+    case VK_DELETE: return "Delete";
+    case VK_LEFT: return "Left";
+    case VK_RIGHT: return "Right";
+    case VK_UP: return "Up";
+    case VK_DOWN: return "Down";
+    case VK_HOME: return "Home";
+    case VK_END: return "End";
+    case VK_PRIOR: return "Prior";
+    case VK_NEXT: return "Next";
+    case VK_F4: return "F4";
+    default: throw std::runtime_error("a key without an X name");
+    }
+}
+
+// Runs xdotool with `commands` on the prefix's display and waits until it has sent them all.
+void PressAtDisplay(const std::string& commands)
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring done = std::wstring(folder) + L"orva-keys-sent";
+    DeleteFileW(done.c_str());
+    if (!StartUnixCommand("/usr/bin/xdotool " + commands + " exec --sync /usr/bin/touch \"" + UnixPath(done) + "\""))
+        throw std::runtime_error("xdotool does not start");
+    if (!WaitUntil([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000))
+        throw std::runtime_error("xdotool did not finish");
+    DeleteFileW(done.c_str());
 }
 
 std::wstring ExePath(const wchar_t* variable)
@@ -47,25 +75,36 @@ BOOL CALLBACK Collect(HWND window, LPARAM param)
 
 }  // namespace
 
+// The display's window for `window`, a top-level window of any process of the prefix.
+unsigned long DisplayWindowOf(HWND window)
+{
+    return static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetPropW(window, L"__wine_x11_whole_window")));
+}
+
 void Press(const std::vector<Key>& keys)
 {
     for (const Key& key : keys) {
-        if (key.ctrl) SendKey(VK_CONTROL, false);
-        if (key.shift) SendKey(VK_SHIFT, false);
-        if (key.alt) SendKey(VK_MENU, false);
-        SendKey(key.vk, false);
-        SendKey(key.vk, true);
-        if (key.alt) SendKey(VK_MENU, true);
-        if (key.shift) SendKey(VK_SHIFT, true);
-        if (key.ctrl) SendKey(VK_CONTROL, true);
+        // The display sends keys to its focus window, which follows the system's foreground
+        // window only some time later (and not at all when a window is activated again with the
+        // focus where it was): give the focus to the foreground window first.
+        std::string commands;
+        if (const unsigned long target = DisplayWindowOf(GetForegroundWindow()))
+            commands += " windowfocus --sync " + std::to_string(target);
+        if (key.ctrl) commands += " keydown Control_L";
+        if (key.shift) commands += " keydown Shift_L";
+        if (key.alt) commands += " keydown Alt_L";
+        commands += " key " + KeyName(key.vk);
+        if (key.alt) commands += " keyup Alt_L";
+        if (key.shift) commands += " keyup Shift_L";
+        if (key.ctrl) commands += " keyup Control_L";
+        PressAtDisplay(commands);
         Sleep(60);
     }
 }
 
 void ReleaseModifiers()
 {
-    for (int vk : {VK_MENU, VK_SHIFT, VK_CONTROL, VK_LMENU, VK_RMENU, VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL})
-        SendKey(static_cast<WORD>(vk), true);
+    PressAtDisplay("keyup Alt_L keyup Alt_R keyup Shift_L keyup Shift_R keyup Control_L keyup Control_R");
 }
 
 void ClickAt(POINT screen, bool right)
@@ -309,12 +348,21 @@ std::string UnixPath(const std::wstring& windowsPath)
 
 bool StartUnixCommand(const std::string& commandLine)
 {
+    // The command gets the null device as its standard handles: given this process's own, it
+    // leaves them unusable here, and the test's output stops.
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    const HANDLE null = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inheritable, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = null;
     PROCESS_INFORMATION info = {};
     std::string line = commandLine;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return false;
+    const BOOL started =
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+    if (null != INVALID_HANDLE_VALUE) CloseHandle(null);
+    if (!started) return false;
     if (info.hProcess) CloseHandle(info.hProcess);
     if (info.hThread) CloseHandle(info.hThread);
     return true;

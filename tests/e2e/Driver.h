@@ -45,7 +45,10 @@ bool WaitUntil(Condition condition, DWORD ms = 10000)
     return true;
 }
 
-// Presses each key in turn, with its modifiers held, through SendInput.
+// Presses each key in turn, with its modifiers held, at the display (XTest, through xdotool), and
+// returns once the display has them. Keys injected into Wine alone would race Wine's own
+// resynchronisation with the display: on every focus change it sets its modifier state to the
+// display's, so an Alt pressed only inside Wine could be let go between Alt and the letter.
 void Press(const std::vector<Key>& keys);
 // Lets every modifier go, so that one case cannot leave Alt or Shift down for the next.
 void ReleaseModifiers();
