@@ -27,7 +27,7 @@ command -v openssl      >/dev/null || need+=(openssl)
 # The benchmark's launcher and driver; python3 also checks the README's recipes.
 command -v gcc     >/dev/null || need+=(gcc libc6-dev)
 [ -x /usr/bin/python3 ] || need+=(python3)
-# xdotool, through which the end-to-end tests press keys at the display.
+# xdotool, which tells the end-to-end tests where the display's keyboard focus is.
 command -v xdotool  >/dev/null || need+=(xdotool)
 # chattr, with which a test makes ORVA.INI immutable.
 command -v chattr  >/dev/null || need+=(e2fsprogs)

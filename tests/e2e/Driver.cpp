@@ -2,48 +2,21 @@
 
 #include <tlhelp32.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace e2e {
 
 namespace {
 
-// The X key name of a key the tests press.
-std::string KeyName(WORD vk)
+INPUT KeyInput(WORD vk, bool up)
 {
-    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk | 0x20));
-    switch (vk) {
-    case VK_TAB: return "Tab";
-    case VK_RETURN: return "Return";
-    case VK_ESCAPE: return "Escape";
-    case VK_SPACE: return "space";
-    case VK_BACK: return "BackSpace";
-    case VK_DELETE: return "Delete";
-    case VK_LEFT: return "Left";
-    case VK_RIGHT: return "Right";
-    case VK_UP: return "Up";
-    case VK_DOWN: return "Down";
-    case VK_HOME: return "Home";
-    case VK_END: return "End";
-    case VK_PRIOR: return "Prior";
-    case VK_NEXT: return "Next";
-    case VK_F4: return "F4";
-    default: throw std::runtime_error("a key without an X name");
-    }
-}
-
-// Runs xdotool with `commands` on the prefix's display and waits until it has sent them all.
-void PressAtDisplay(const std::string& commands)
-{
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    const std::wstring done = std::wstring(folder) + L"orva-keys-sent";
-    DeleteFileW(done.c_str());
-    if (!StartUnixCommand("/usr/bin/xdotool " + commands + " exec --sync /usr/bin/touch \"" + UnixPath(done) + "\""))
-        throw std::runtime_error("xdotool does not start");
-    if (!WaitUntil([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000))
-        throw std::runtime_error("xdotool did not finish");
-    DeleteFileW(done.c_str());
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
 }
 
 std::wstring ExePath(const wchar_t* variable)
@@ -75,36 +48,30 @@ BOOL CALLBACK Collect(HWND window, LPARAM param)
 
 }  // namespace
 
-// The display's window for `window`, a top-level window of any process of the prefix.
-unsigned long DisplayWindowOf(HWND window)
-{
-    return static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetPropW(window, L"__wine_x11_whole_window")));
-}
-
 void Press(const std::vector<Key>& keys)
 {
     for (const Key& key : keys) {
-        // The display sends keys to its focus window, which follows the system's foreground
-        // window only some time later (and not at all when a window is activated again with the
-        // focus where it was): give the focus to the foreground window first.
-        std::string commands;
-        if (const unsigned long target = DisplayWindowOf(GetForegroundWindow()))
-            commands += " windowfocus --sync " + std::to_string(target);
-        if (key.ctrl) commands += " keydown Control_L";
-        if (key.shift) commands += " keydown Shift_L";
-        if (key.alt) commands += " keydown Alt_L";
-        commands += " key " + KeyName(key.vk);
-        if (key.alt) commands += " keyup Alt_L";
-        if (key.shift) commands += " keyup Shift_L";
-        if (key.ctrl) commands += " keyup Control_L";
-        PressAtDisplay(commands);
+        // The whole chord in one call, made up beforehand: see Program::WaitForDisplayFocus.
+        std::vector<INPUT> chord;
+        if (key.ctrl) chord.push_back(KeyInput(VK_CONTROL, false));
+        if (key.shift) chord.push_back(KeyInput(VK_SHIFT, false));
+        if (key.alt) chord.push_back(KeyInput(VK_MENU, false));
+        chord.push_back(KeyInput(key.vk, false));
+        chord.push_back(KeyInput(key.vk, true));
+        if (key.alt) chord.push_back(KeyInput(VK_MENU, true));
+        if (key.shift) chord.push_back(KeyInput(VK_SHIFT, true));
+        if (key.ctrl) chord.push_back(KeyInput(VK_CONTROL, true));
+        SendInput(static_cast<UINT>(chord.size()), chord.data(), sizeof(INPUT));
         Sleep(60);
     }
 }
 
 void ReleaseModifiers()
 {
-    PressAtDisplay("keyup Alt_L keyup Alt_R keyup Shift_L keyup Shift_R keyup Control_L keyup Control_R");
+    for (int vk : {VK_MENU, VK_SHIFT, VK_CONTROL, VK_LMENU, VK_RMENU, VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL}) {
+        INPUT up = KeyInput(static_cast<WORD>(vk), true);
+        SendInput(1, &up, sizeof up);
+    }
 }
 
 void ClickAt(POINT screen, bool right)
@@ -271,6 +238,44 @@ int Program::FocusedControlId() const
     gui.cbSize = sizeof gui;
     if (!GetGUIThreadInfo(info_.dwThreadId, &gui) || !gui.hwndFocus) return 0;
     return GetDlgCtrlID(gui.hwndFocus);
+}
+
+namespace {
+
+// The display's own window for a top-level window of any process of the prefix.
+unsigned long DisplayWindowOf(HWND window)
+{
+    return static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetPropW(window, L"__wine_x11_whole_window")));
+}
+
+// The window that has the display's keyboard focus, asked of the display; 0 if that fails.
+unsigned long DisplayFocus()
+{
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring answer = std::wstring(folder) + L"orva-display-focus";
+    DeleteFileW(answer.c_str());
+    const std::string path = UnixPath(answer);
+    if (!StartUnixCommand("/bin/sh -c \"/usr/bin/xdotool getwindowfocus -f >'" + path + ".part' && mv '" + path +
+                          ".part' '" + path + "'\""))
+        return 0;
+    if (!WaitUntil([&] { return GetFileAttributesW(answer.c_str()) != INVALID_FILE_ATTRIBUTES; })) return 0;
+    const std::optional<std::string> text = ReadBytes(answer);
+    DeleteFileW(answer.c_str());
+    return text ? std::strtoul(text->c_str(), nullptr, 10) : 0;
+}
+
+}  // namespace
+
+bool Program::WaitForDisplayFocus(HWND window) const
+{
+    const unsigned long own = DisplayWindowOf(window);
+    if (!own || !WaitUntil([own] { return DisplayFocus() == own; })) return false;
+    // The program reads the display's events whenever it waits for messages: once it has
+    // answered twice, it has waited in between and taken in those about its focus.
+    for (int i = 0; i < 2; ++i)
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr)) return false;
+    return true;
 }
 
 int Program::WaitForFocus(int id, DWORD ms) const

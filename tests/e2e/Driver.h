@@ -45,10 +45,7 @@ bool WaitUntil(Condition condition, DWORD ms = 10000)
     return true;
 }
 
-// Presses each key in turn, with its modifiers held, at the display (XTest, through xdotool), and
-// returns once the display has them. Keys injected into Wine alone would race Wine's own
-// resynchronisation with the display: on every focus change it sets its modifier state to the
-// display's, so an Alt pressed only inside Wine could be let go between Alt and the letter.
+// Presses each key in turn, with its modifiers held, through SendInput.
 void Press(const std::vector<Key>& keys);
 // Lets every modifier go, so that one case cannot leave Alt or Shift down for the next.
 void ReleaseModifiers();
@@ -102,6 +99,12 @@ public:
 
     // Brings `window` to the foreground and waits until it is; gives whether it became so.
     bool Activate(HWND window) const;
+    // Waits until the display has given its keyboard focus to `window`, a window new on the
+    // screen, and the program has taken in what the display told it about that. Wine sets its
+    // modifier keys to the display's whenever one of its windows gets the display's focus or
+    // pointer, and the display never sees the keys the tests send: such a resynchronisation
+    // between a chord's Alt and its letter would let the Alt go. Gives whether that happened.
+    bool WaitForDisplayFocus(HWND window) const;
     void Kill();
 
 private:

@@ -246,6 +246,7 @@ TEST_P(Example, InstallsOnlyAfterAFreshAccept)
     EXPECT_EQ(VisibleWindows(*installer_), std::vector<HWND>()) << "no page is shown before the agreement";
     EXPECT_FALSE(Exists(target_)) << "nothing is copied before the agreement";
     ASSERT_TRUE(orvalic_->Activate(dialog_));
+    ASSERT_TRUE(orvalic_->WaitForDisplayFocus(dialog_));
 
     Answer(row.user);
     if (HasFatalFailure()) return;

@@ -36,6 +36,9 @@ protected:
         } else if (!program_->Activate(dialog_)) {
             ADD_FAILURE() << "the dialog did not become the foreground window";
             dialog_ = nullptr;
+        } else if (!program_->WaitForDisplayFocus(dialog_)) {
+            ADD_FAILURE() << "the display did not give the dialog its focus";
+            dialog_ = nullptr;
         }
         return dialog_;
     }
