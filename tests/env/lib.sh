@@ -79,13 +79,22 @@ orva_read_pidfile() { [ -f "$1" ] && head -n 1 "$1"; }
 
 # --- X display ------------------------------------------------------------------------------
 
+# orva_display_taken N: some X server holds display :N, by its lock file, its socket file or
+# its abstract socket. An X server outside this file system (the host of a chroot or container
+# that shares its network) leaves only the abstract socket in sight.
+orva_display_taken() {
+    [ -e "/tmp/.X11-unix/X$1" ] || [ -e "/tmp/.X$1-lock" ] ||
+        grep -q " @/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+
 # orva_xvfb_start PIDFILE LOG: starts a private Xvfb on the first free display from :90 up,
 # waits until it accepts connections (Xvfb writes its number to -displayfd only then),
-# records "pid :N" in PIDFILE and sets ORVA_DISPLAY.
+# records "pid :N" in PIDFILE and sets ORVA_DISPLAY. A number that looked free but whose Xvfb
+# ends at once (another server holds it) is passed over for the next one.
 orva_xvfb_start() {
     local pidfile=$1 log=$2 n i ready=$1.displayfd
     for (( n = 90; n < 190; n++ )); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        orva_display_taken "$n" && continue
         rm -f "$ready"
         ( orva_close_fds
           exec setsid Xvfb ":$n" -screen 0 "$ORVA_SCREEN" -nolisten tcp -displayfd 3 \
@@ -102,9 +111,12 @@ orva_xvfb_start() {
             echo "$ORVA_PID $ORVA_DISPLAY" >"$pidfile"
             return 0
         fi
-        # Lost a race for :$n to another server, or it hung: try the next number.
-        kill "$ORVA_PID" 2>/dev/null
-        orva_wait_gone "$ORVA_PID" 5 || kill -KILL "$ORVA_PID" 2>/dev/null
+        # Lost a race for :$n to another server, or it hung: try the next number. The server
+        # may have ended already, and then there is nothing to kill.
+        orva_log "Xvfb could not take :$n (see $log); trying the next number"
+        kill "$ORVA_PID" 2>/dev/null || true
+        orva_wait_gone "$ORVA_PID" 5 || kill -KILL "$ORVA_PID" 2>/dev/null || true
+        wait "$ORVA_PID" 2>/dev/null || true
     done
     rm -f "$ready"
     orva_log "no free X display in :90-:189 (see $log)"
