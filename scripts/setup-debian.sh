@@ -27,6 +27,8 @@ command -v openssl      >/dev/null || need+=(openssl)
 # The benchmark's launcher and driver; python3 also checks the README's recipes.
 command -v gcc     >/dev/null || need+=(gcc libc6-dev)
 [ -x /usr/bin/python3 ] || need+=(python3)
+# fontTools, with which the tests give one prefix a substitute face for MS Sans Serif.
+/usr/bin/python3 -c 'import fontTools' 2>/dev/null || need+=(python3-fonttools)
 # xdotool, which tells the end-to-end tests where the display's keyboard focus is.
 command -v xdotool  >/dev/null || need+=(xdotool)
 # chattr, with which a test makes ORVA.INI immutable.

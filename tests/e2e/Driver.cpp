@@ -267,15 +267,23 @@ unsigned long DisplayFocus()
 
 }  // namespace
 
-bool Program::WaitForDisplayFocus(HWND window) const
+namespace {
+
+// The program reads the display's events, and sends what it asked of the display, whenever it
+// waits for messages: once it has answered twice, it has waited in between.
+bool AnsweredTwice(HWND window)
 {
-    const unsigned long own = DisplayWindowOf(window);
-    if (!own || !WaitUntil([own] { return DisplayFocus() == own; })) return false;
-    // The program reads the display's events whenever it waits for messages: once it has
-    // answered twice, it has waited in between and taken in those about its focus.
     for (int i = 0; i < 2; ++i)
         if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr)) return false;
     return true;
+}
+
+}  // namespace
+
+bool Program::WaitForDisplayFocus(HWND window) const
+{
+    const unsigned long own = DisplayWindowOf(window);
+    return own && WaitUntil([own] { return DisplayFocus() == own; }) && AnsweredTwice(window);
 }
 
 int Program::WaitForFocus(int id, DWORD ms) const
@@ -288,7 +296,15 @@ int Program::WaitForFocus(int id, DWORD ms) const
 bool Program::Activate(HWND window) const
 {
     SetForegroundWindow(window);
-    return WaitUntil([window] { return GetForegroundWindow() == window; }, 5000);
+    if (!WaitUntil([window] { return GetForegroundWindow() == window; }, 5000)) return false;
+    // Wine 10 moves the display's focus to the window it activates; Wine 8 leaves it where it
+    // was. The program asks the display for it while it takes in its activation, and sends
+    // the request the next time it waits: once it has answered twice, the display has it. If
+    // the display's focus is then the window's, the program must also take in the display's
+    // word about that before a key comes (see WaitForDisplayFocus); if not, none is coming.
+    if (!AnsweredTwice(window)) return false;
+    const unsigned long own = DisplayWindowOf(window);
+    return own && (DisplayFocus() != own || AnsweredTwice(window)) && GetForegroundWindow() == window;
 }
 
 DWORD WaitForChild(const Program& parent, const wchar_t* exeName, DWORD ms)

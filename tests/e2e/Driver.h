@@ -97,7 +97,8 @@ public:
     // Waits until FocusedControlId() is `id`; returns the last value seen.
     int WaitForFocus(int id, DWORD ms = 5000) const;
 
-    // Brings `window` to the foreground and waits until it is; gives whether it became so.
+    // Brings `window` to the foreground and waits until it is, and until the program has taken
+    // in whatever the display says about its focus; gives whether it became so.
     bool Activate(HWND window) const;
     // Waits until the display has given its keyboard focus to `window`, a window new on the
     // screen, and the program has taken in what the display told it about that. Wine sets its

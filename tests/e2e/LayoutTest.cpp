@@ -39,8 +39,9 @@ protected:
     void SetUp() override
     {
         Session::SetUp();
-        // The prefix without Wine's font links draws the form font with a substitute face, so
-        // that the design density's rule is seen with a font that measures other than 13.
+        // The substitute-font prefix draws the form font with another face than the design's,
+        // so that the design density's rule is seen with a font that measures other than 13.
+        // Checked first: were it 13 here, the case would show nothing.
         if (GetEnvironmentVariableW(L"ORVA_SUBSTITUTE_FONT", nullptr, 0)) {
             ASSERT_NE(FormTextHeight(), 13) << "the form font is the design's own here";
         }

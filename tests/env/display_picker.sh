@@ -68,6 +68,7 @@ start_status=0
 bash "$(dirname "${BASH_SOURCE[0]}")/start" --template "$state/template" "$work/env" \
     "$state/probe.exe" 96 >"$work/start.log" 2>&1 || start_status=$?
 check "the environment comes up beside the held display (see $work/start.log)" [ "$start_status" -eq 0 ]
+# shellcheck source=/dev/null
 display=$( (. "$work/env/env" && echo "$ORVA_DISPLAY_96") 2>/dev/null)
 check "its display is another number than :$held (got '$display')" \
     [ -n "$display" ] && [ "$display" != ":$held" ]
@@ -76,7 +77,7 @@ bash "$(dirname "${BASH_SOURCE[0]}")/stop" "$work/env"
 
 # 2. A picker blind to the abstract socket tries the held number, whose Xvfb ends at once.
 orva_display_taken() { [ -e "/tmp/.X11-unix/X$1" ] || [ -e "/tmp/.X$1-lock" ]; }
-ORVA_TOOL=display-picker
+ORVA_TOOL="display-picker"
 picked_status=0
 orva_xvfb_start "$work/blind.pid" "$work/blind-xvfb.log" 2>"$work/blind.err" || picked_status=$?
 check "the blind picker still starts an Xvfb" [ "$picked_status" -eq 0 ]

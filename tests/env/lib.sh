@@ -4,6 +4,10 @@
 # benchmark alike. Every process started here is detached and recorded by pid, so that it can
 # be stopped exactly and never holds a caller's pipe.
 
+# Wine 10's wineboot aborts whenever TMPDIR is set, even to /tmp; no Wine here needs it.
+unset TMPDIR
+
+ORVA_ENV_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ORVA_SCREEN=1280x1024x24
 ORVA_DESKTOP_NAME=Orva
 ORVA_DESKTOP_SIZE=1280x1024
@@ -318,10 +322,27 @@ orva_prefix_create() {
     orva_prefix_stamp "$dpi" "$template" >"$prefix/.orva-prefix"
 }
 
-# orva_prefix_unlink_fonts PREFIX: removes the template's links to Wine's fonts, so that the
-# prefix draws MS Sans Serif and Marlett with substitute faces, as a bare Wine install does.
-orva_prefix_unlink_fonts() {
-    find "$1/drive_c/windows/Fonts" -maxdepth 1 -type l -lname "$ORVA_WINE_FONTS/*" -delete
+# The face that a substitute-font prefix draws MS Sans Serif with: Liberation Sans (from
+# fonts-liberation), renamed. Its text height at 8 points is not the design's 13.
+ORVA_SUBSTITUTE_SOURCES=(/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf
+                         /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf)
+
+# orva_prefix_substitute_fonts PREFIX LOG: the prefix draws MS Sans Serif with another face than
+# Wine's own, as a bare install without Wine's fonts would. Removing the template's links to
+# Wine's fonts is enough for Wine 8 (it then falls back to Liberation Sans, and Marlett too);
+# Wine 10 finds its own fonts without the links, and a family found by its name always wins
+# over a substitution, so the prefix's Fonts folder also gets faces of Liberation Sans that call
+# themselves MS Sans Serif.
+orva_prefix_substitute_fonts() {
+    local prefix=$1 log=$2 source fonts=$1/drive_c/windows/Fonts
+    find "$fonts" -maxdepth 1 -type l -lname "$ORVA_WINE_FONTS/*" -delete
+    for source in "${ORVA_SUBSTITUTE_SOURCES[@]}"; do
+        if ! /usr/bin/python3 "$ORVA_ENV_DIR/rename-font.py" "$source" "MS Sans Serif" \
+                "$fonts/orva-substitute-${source##*/}" >>"$log" 2>&1; then
+            orva_log "cannot make a substitute MS Sans Serif from $source (see $log)"
+            return 1
+        fi
+    done
 }
 
 orva_prefix_stamp() { printf 'dpi %s\n%s\n' "$1" "$(cat "$2/.orva-template")"; }
@@ -353,11 +374,11 @@ orva_prefix_up() {
 # --- The test environment of tests/env/start ----------------------------------------------
 
 # The test prefixes by name: the name's leading digits are its density; a name ending in
-# "nolinks" has no links to Wine's fonts; one ending in "winxp" reports Windows XP, the oldest
-# the program supports. Each prefix has its own display: two virtual desktops on one screen
+# "substitute" draws MS Sans Serif with a substitute face (orva_prefix_substitute_fonts); one
+# ending in "winxp" reports Windows XP, the oldest the program supports. Each prefix has its own display: two virtual desktops on one screen
 # would lie on top of each other, and the hidden one reads back black and gets no X input focus.
 # shellcheck disable=SC2034  # read by tests/env/start
-ORVA_TESTENV_PREFIXES=(96 144 96nolinks 96winxp)
+ORVA_TESTENV_PREFIXES=(96 144 96substitute 96winxp)
 
 orva_prefix_dpi() { printf '%s\n' "${1%%[!0-9]*}"; }
 
@@ -370,8 +391,9 @@ orva_prefix_windows() {
 }
 
 # orva_prefix_start STATE NAME TEMPLATE: brings up STATE/prefix-NAME on $DISPLAY: a fresh copy
-# of TEMPLATE at the density NAME begins with, without the links to Wine's fonts when NAME ends
-# in "nolinks", reporting the Windows version orva_prefix_windows gives, its persistent server
+# of TEMPLATE at the density NAME begins with, with the substitute faces of
+# orva_prefix_substitute_fonts when NAME ends in "substitute", reporting the Windows version
+# orva_prefix_windows gives, its persistent server
 # (pid in STATE/wineserver-NAME.pid) warmed up by the probe STATE/probe.exe. Log in
 # STATE/prefix-NAME.log.
 orva_prefix_start() {
@@ -380,8 +402,8 @@ orva_prefix_start() {
     read -r windows version <<<"$(orva_prefix_windows "$name")" || true
     : >"$log"
     orva_prefix_create "$prefix" "$dpi" "$template" "$log" "$windows" || return 1
-    if [[ $name == *nolinks ]]; then
-        orva_prefix_unlink_fonts "$prefix"
+    if [[ $name == *substitute ]]; then
+        orva_prefix_substitute_fonts "$prefix" "$log" || return 1
     fi
     orva_prefix_up "$prefix" "$dpi" "$state/probe.exe" "$log" "$state/wineserver-$name.pid" "$version"
 }
@@ -405,12 +427,16 @@ orva_testenv_up() {
 }
 
 # orva_prefix_processes PREFIX: pids of Wine's processes (loader or server) in PREFIX; a shell
-# that merely has WINEPREFIX set is not one of them.
+# that merely has WINEPREFIX set is not one of them, nor is a process under another root
+# directory (a chroot's processes and its host's are all in sight, and their prefixes may have
+# the same path).
 orva_prefix_processes() {
-    local environ pid exe
+    local environ pid exe own_root
+    own_root=$(stat -L -c %d:%i /)
     while read -r environ; do
         pid=${environ#/proc/}
         pid=${pid%/environ}
+        [ "$(stat -L -c %d:%i "/proc/$pid/root" 2>/dev/null)" = "$own_root" ] || continue
         exe=$(readlink "/proc/$pid/exe" 2>/dev/null) || continue
         if [[ ${exe##*/} == wine* ]]; then
             echo "$pid"
