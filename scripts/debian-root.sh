@@ -55,17 +55,20 @@ cleanup() {
     local i mount
     # The test command inside stops its own displays and servers; this catches what an
     # interrupt or a failure left behind.
-    for i in 1 2 3 4 5 6 7 8 9 10; do
+    # Terminated first, so that the test command inside stops its own servers; killed after
+    # ten seconds.
+    for (( i = 0; i < 30; i++ )); do
         mapfile -t pids < <(processes_inside)
         [ ${#pids[@]} -gt 0 ] || break
-        if [ "$i" -eq 1 ]; then
+        if [ "$i" -eq 0 ]; then
             orva_log "ending ${#pids[@]} processes left in the root"
             kill -TERM "${pids[@]}" 2>/dev/null || true
-        elif [ "$i" -ge 5 ]; then
+        elif [ "$i" -ge 20 ]; then
             kill -KILL "${pids[@]}" 2>/dev/null || true
         fi
         sleep 0.5
     done
+    [ ${#pids[@]} -eq 0 ] || orva_log "processes still in the root: ${pids[*]}"
     while read -r mount; do
         [ -n "$mount" ] || continue
         umount "$mount" 2>/dev/null || umount -l "$mount" || orva_log "cannot unmount $mount"
@@ -120,10 +123,12 @@ mount -t tmpfs -o mode=1777 tmpfs "$chroot_dir/dev/shm"
 
 orva_log "running bash scripts/test.sh $* in the root (the first run installs and builds: a few minutes)"
 started=$(orva_now)
-status=0
+# In the background, so that a signal reaches the traps at once rather than after the run.
 chroot "$chroot_dir" /usr/bin/env -i \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     TERM="${TERM:-dumb}" CI="${CI:-}" \
-    bash -c 'cd /orvalic && exec bash scripts/test.sh "$@"' test.sh "$@" </dev/null || status=$?
+    bash -c 'cd /orvalic && exec bash scripts/test.sh "$@"' test.sh "$@" </dev/null &
+status=0
+wait $! || status=$?
 orva_log "the test command in Debian $version exited $status after $(orva_elapsed "$started") s"
 exit "$status"

@@ -1,5 +1,6 @@
 // Once the user switches to another application, the dialog stays in front of that
-// application's ordinary windows until it closes.
+// application's ordinary windows until it closes. Rectangles and points are physical pixels:
+// the driver and the cover are DPI aware (tests/support/dpi-aware.manifest).
 
 #include "Cover.h"
 #include "Session.h"

@@ -1,5 +1,6 @@
 // The dialog as the real run shows it: centred at its designed size for this display's
-// density, the text box ready to read, its context menu.
+// density, the text box ready to read, its context menu. Rectangles and densities are read in
+// physical pixels: this process is DPI aware (tests/support/dpi-aware.manifest), as the program is.
 
 #include "Session.h"
 

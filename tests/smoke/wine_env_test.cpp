@@ -1,6 +1,7 @@
 // The environment that every other test relies on, proven from inside the prefix: the Wine
 // virtual desktop (its size, and window frames that Wine itself draws), the density that the
-// prefix was made for, Wine's own fonts, and C:\windows lying in that prefix.
+// prefix was made for, Wine's own fonts, and C:\windows lying in that prefix. Sizes and the
+// density are read in physical pixels: this process is DPI aware (tests/support/dpi-aware.manifest).
 #include <gtest/gtest.h>
 
 #include <windows.h>

@@ -1,7 +1,8 @@
 // The agreement dialog created in this process, hidden, and inspected through the system: its
 // window, controls, fonts, texts, glyphs and colours, on the density this program runs at.
 // Every expected position and size is the designed value scaled by a text height that this
-// test measures on its own.
+// test measures on its own, in physical pixels: this process carries the program's own manifest,
+// and so its DPI awareness.
 
 #include <windows.h>
 #include <commctrl.h>
