@@ -130,5 +130,7 @@ chroot "$chroot_dir" /usr/bin/env -i \
     bash -c 'cd /orvalic && exec bash scripts/test.sh "$@"' test.sh "$@" </dev/null &
 status=0
 wait $! || status=$?
+# The packages that the set-up downloaded are installed: 650 MB that the root does not need.
+chroot "$chroot_dir" apt-get clean || true
 orva_log "the test command in Debian $version exited $status after $(orva_elapsed "$started") s"
 exit "$status"
