@@ -110,19 +110,36 @@ void TApplication::EndModal() noexcept
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
 }
 
+namespace {
+
+// Drops every pending quit request; gives whether there was one.
+bool DropQuitRequests() noexcept
+{
+    bool dropped = false;
+    MSG quit;
+    while (::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) dropped = true;
+    return dropped;
+}
+
+}  // namespace
+
 void TApplication::ShowError(const Error& error) noexcept
 {
     sessionEndExitStatus_ = 1;
-    // A quit request that ended the modal loop is left pending for an outer loop; the box's own
-    // loop would obey it and close at once. Nothing runs after the box, so it is dropped.
-    MSG quit;
-    ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    // The box first, and the standard error handle only where no box could be seen (no
-    // application window means no desktop): that handle can be broken (under Wine, with the
-    // Unix descriptors closed, it is the server's own socket), and a write to it ends the
-    // process at once with status 0, reporting success.
-    const int answer =
-        ::MessageBoxW(window_, error.Message(), title_[0] ? title_ : L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    // A quit request that ended the modal loop is left pending for an outer loop, and more may
+    // come while the box is shown; the box's own loop obeys one, closes, and posts it again.
+    // Nothing runs after the box, so each is dropped, and a box that a quit request closed is
+    // shown again: the message waits until the user has answered it.
+    DropQuitRequests();
+    int answer = 0;
+    do {
+        // The box first, and the standard error handle only where no box could be seen (no
+        // application window means no desktop): that handle can be broken (under Wine, with
+        // the Unix descriptors closed, it is the server's own socket), and a write to it ends
+        // the process at once with status 0, reporting success.
+        answer = ::MessageBoxW(window_, error.Message(), title_[0] ? title_ : L"Error",
+                               MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    } while (DropQuitRequests() && answer != 0 && window_);
     if (answer == 0 || !window_) WriteToStandardError(error.Message());
 }
 
@@ -145,6 +162,11 @@ LRESULT TApplication::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noex
     case kDeactivateNotice:
         if (OnDeactivate) OnDeactivate(this);
         return 0;
+    case WM_SYSCOMMAND:
+        // A taskbar's Close sends the command to this window, which the modal form keeps
+        // disabled: the system would ignore it there.
+        if ((wParam & 0xFFF0) != SC_CLOSE) return ::DefWindowProcW(window_, message, wParam, lParam);
+        [[fallthrough]];
     case WM_CLOSE:
         // Closing the taskbar entry closes the modal form as its close box would; the
         // application window itself lives until shutdown.

@@ -340,7 +340,7 @@ std::optional<POINT> CloseBoxOf(HWND window)
     return std::nullopt;
 }
 
-bool EndSession(const Program& program)
+bool EndSession(const Program& program, bool ends)
 {
     const std::vector<HWND> windows = program.TopLevelWindows();
     bool agreed = !windows.empty();
@@ -350,7 +350,7 @@ bool EndSession(const Program& program)
         agreed = agreed && answer != 0;
     }
     for (HWND window : windows)
-        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, nullptr);
+        SendMessageTimeoutW(window, WM_ENDSESSION, ends, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 2000, nullptr);
     return agreed;
 }
 

@@ -118,9 +118,10 @@ DWORD WaitForChild(const Program& parent, const wchar_t* exeName, DWORD ms = 300
 
 // The close box of `window`, found by asking the window which part of its frame is where.
 std::optional<POINT> CloseBoxOf(HWND window);
-// Sends every top-level window of the program what the system sends when the session ends;
-// gives whether the program had windows and every one let the session end.
-bool EndSession(const Program& program);
+// Sends every top-level window of the program what the system sends when the session ends
+// (or, with `ends` false, when it was to end and another program cancelled that); gives
+// whether the program had windows and every one let the session end.
+bool EndSession(const Program& program, bool ends = true);
 
 // Wine only: the Unix path of a Windows one, and a Unix command run for its effect (Wine starts
 // it without a process handle, so the caller waits for what it does).

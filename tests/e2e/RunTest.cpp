@@ -12,7 +12,7 @@ POINT CentreOf(HWND window)
     return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
-enum class Close { AcceptClick, DeclineClick, CloseBox, SystemMenuClose, AltF4 };
+enum class Close { AcceptClick, DeclineClick, CloseBox, SystemMenuClose, AltF4, QuitRequest, CancelledSessionEnd };
 
 struct CloseCase {
     const char* name;
@@ -45,6 +45,15 @@ TEST_P(Closing, RecordsItsAnswerAndExitsZero)
         Press({{'C'}});
         break;
     case Close::AltF4: Press({{VK_F4, false, false, true}}); break;
+    case Close::QuitRequest: ASSERT_TRUE(PostThreadMessageW(program_->ThreadId(), WM_QUIT, 0, 0)); break;
+    case Close::CancelledSessionEnd:
+        // The session was to end and another program cancelled that: the dialog stays and
+        // answers as usual.
+        EXPECT_TRUE(EndSession(*program_, false));
+        EXPECT_FALSE(program_->WaitForExit(0)) << "a cancelled session end ends nothing";
+        ASSERT_TRUE(program_->Activate(dialog_));
+        Press({{'A', false, false, true}});
+        break;
     }
     EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::optional<std::string>(c.record));
@@ -56,6 +65,9 @@ const CloseCase kCloseCases[] = {
     {"CloseBox", Close::CloseBox, kDeclined},
     {"SystemMenuClose", Close::SystemMenuClose, kDeclined},
     {"AltF4", Close::AltF4, kDeclined},
+    // A quit request is no acceptance.
+    {"QuitRequest", Close::QuitRequest, kDeclined},
+    {"CancelledSessionEndThenAccept", Close::CancelledSessionEnd, kAccepted},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, Closing, ::testing::ValuesIn(kCloseCases),
@@ -113,8 +125,8 @@ TEST_F(Run, IgnoresCommandLineArguments)
 }
 
 // How the dialog is ended while ORVA.INI cannot be written, and how its error box is then ended.
-enum class DialogEnd { AltA, QuitRequest };
-enum class BoxEnd { Enter, SessionEnds };
+enum class DialogEnd { AltA, QuitRequest, TwoQuitRequests };
+enum class BoxEnd { Enter, SessionEnds, QuitToThreadThenEnter, QuitToApplicationWindowThenEnter };
 
 struct ErrorCase {
     const char* name;
@@ -133,10 +145,13 @@ TEST_P(UnwritableFile, ShowsTheErrorAndExitsOne)
     // A directory in the file's place makes the private-profile service fail.
     ASSERT_TRUE(CreateDirectoryW(IniPath().c_str(), nullptr));
     ASSERT_TRUE(Start());
-    if (c.dialogEnd == DialogEnd::AltA)
+    const HWND application = GetWindow(dialog_, GW_OWNER);
+    if (c.dialogEnd == DialogEnd::AltA) {
         Press({{'A', false, false, true}});
-    else
-        ASSERT_TRUE(PostThreadMessageW(program_->ThreadId(), WM_QUIT, 0, 0));
+    } else {
+        const int requests = c.dialogEnd == DialogEnd::TwoQuitRequests ? 2 : 1;
+        for (int i = 0; i < requests; ++i) ASSERT_TRUE(PostThreadMessageW(program_->ThreadId(), WM_QUIT, 0, 0));
+    }
 
     // The box comes once the dialog is gone; until then the application window, which bears the
     // same title, is still shown.
@@ -147,10 +162,26 @@ TEST_P(UnwritableFile, ShowsTheErrorAndExitsOne)
     EXPECT_EQ(MessageOf(box), L"Unable to write to ORVA.INI");
     ASSERT_TRUE(program_->Activate(box)) << "the box waits for the user";
 
-    if (c.boxEnd == BoxEnd::Enter)
+    switch (c.boxEnd) {
+    case BoxEnd::Enter: Press({{VK_RETURN}}); break;
+    case BoxEnd::SessionEnds: EXPECT_TRUE(EndSession(*program_)) << "the program lets the session end"; break;
+    case BoxEnd::QuitToThreadThenEnter:
+    case BoxEnd::QuitToApplicationWindowThenEnter:
+        if (c.boxEnd == BoxEnd::QuitToThreadThenEnter)
+            ASSERT_TRUE(PostThreadMessageW(program_->ThreadId(), WM_QUIT, 0, 0));
+        else
+            ASSERT_TRUE(PostMessageW(application, WM_QUIT, 0, 0));
+        // Once the program has answered twice, it has taken the request in.
+        for (int i = 0; i < 2; ++i) SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+        {
+            const HWND shown = program_->WaitForMessageBox(dialog_, 5000);
+            ASSERT_TRUE(shown) << "the box still waits for the user";
+            EXPECT_EQ(MessageOf(shown), L"Unable to write to ORVA.INI");
+            ASSERT_TRUE(program_->Activate(shown));
+        }
         Press({{VK_RETURN}});
-    else
-        EXPECT_TRUE(EndSession(*program_)) << "the program lets the session end";
+        break;
+    }
     EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(1));
     EXPECT_EQ(GetFileAttributesW(IniPath().c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY)
         << "nothing was written in its place";
@@ -162,6 +193,10 @@ const ErrorCase kErrorCases[] = {
     {"QuitRequestThenEnter", DialogEnd::QuitRequest, BoxEnd::Enter},
     // Exit 0 would tell the caller that the entry was written.
     {"AcceptedThenSessionEnds", DialogEnd::AltA, BoxEnd::SessionEnds},
+    // However many quit requests come, before the box or while it is shown.
+    {"TwoQuitRequestsThenEnter", DialogEnd::TwoQuitRequests, BoxEnd::Enter},
+    {"AcceptedThenQuitToTheThreadThenEnter", DialogEnd::AltA, BoxEnd::QuitToThreadThenEnter},
+    {"AcceptedThenQuitToTheApplicationWindowThenEnter", DialogEnd::AltA, BoxEnd::QuitToApplicationWindowThenEnter},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFile, ::testing::ValuesIn(kErrorCases),
@@ -177,14 +212,35 @@ TEST_F(Run, LogOffWhileShownExitsZeroWithoutRecord)
     EXPECT_EQ(ReadIni(), std::nullopt);
 }
 
-TEST_F(Run, ClosingTheTaskbarEntryDeclinesLikeTheCloseBox)
+// What a taskbar's Close sends the window that carries the entry: the command, as a real
+// taskbar does, or the message itself.
+struct TaskbarClose {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+};
+
+void PrintTo(const TaskbarClose& c, std::ostream* os) { *os << c.name; }
+
+class TaskbarEntry : public Session, public ::testing::WithParamInterface<TaskbarClose> {};
+
+TEST_P(TaskbarEntry, ClosingItDeclinesLikeTheCloseBox)
 {
     ASSERT_TRUE(Start());
-    // What the taskbar's Close sends the window that carries the entry.
-    PostMessageW(GetWindow(dialog_, GW_OWNER), WM_CLOSE, 0, 0);
+    PostMessageW(GetWindow(dialog_, GW_OWNER), GetParam().message, GetParam().wParam, 0);
     EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0)) << "the modal loop ends, nothing hangs";
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kDeclined));
 }
+
+const TaskbarClose kTaskbarCloses[] = {
+    {"CloseCommand", WM_SYSCOMMAND, SC_CLOSE},
+    {"CloseMessage", WM_CLOSE, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, TaskbarEntry, ::testing::ValuesIn(kTaskbarCloses),
+                         [](const ::testing::TestParamInfo<TaskbarClose>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // Its icon is checked in-process: Wine answers WM_GETICON from another process with nothing.
 TEST_F(Run, ApplicationWindowCarriesTitleAndOwnsTheDialog)
