@@ -137,8 +137,8 @@ void TApplication::ShowError(const Error& error) noexcept
         // application window means no desktop): that handle can be broken (under Wine, with
         // the Unix descriptors closed, it is the server's own socket), and a write to it ends
         // the process at once with status 0, reporting success.
-        answer = ::MessageBoxW(window_, error.Message(), title_[0] ? title_ : L"Error",
-                               MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        answer =
+            ::MessageBoxW(window_, error.Message(), title_[0] ? title_ : L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
     } while (DropQuitRequests() && answer != 0 && window_);
     if (answer == 0 || !window_) WriteToStandardError(error.Message());
 }
