@@ -66,7 +66,6 @@ inline constexpr FormDescription kForm = {
     .designPixelsPerInch = 96,
     .designTextHeight = 13,
     .controls = kControls,
-    .controlCount = sizeof kControls / sizeof kControls[0],
 };
 
 }  // namespace frmLicForm

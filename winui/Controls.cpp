@@ -16,6 +16,27 @@ Error TControl::Create(const ControlDescription& description, const CreateContex
     return Realise(bounds, context);
 }
 
+void TControl::Reset() noexcept
+{
+    window_ = nullptr;
+    description_ = nullptr;
+}
+
+void TMemo::Reset() noexcept
+{
+    TControl::Reset();
+    font_.reset();
+    topCharacter_ = 0;
+    topLine_ = -1;
+    textLoaded_ = false;
+}
+
+void TBitBtn::Reset() noexcept
+{
+    TControl::Reset();
+    glyphs_.reset();
+}
+
 Error TControl::ApplyDensity(const CreateContext& context) noexcept
 {
     if (!window_ || !description_) return {};

@@ -39,6 +39,9 @@ public:
 
     virtual ControlKind Kind() const noexcept = 0;
     Error Create(const ControlDescription& description, const CreateContext& context) noexcept;
+    // Forgets the window, which its form has destroyed, and everything made for it, so that the
+    // control can be created again as new.
+    virtual void Reset() noexcept;
     // Places and sizes the control again, with the form's fonts and glyphs, for the density
     // that `context` describes; what the user did with it (focus, text position) stays.
     Error ApplyDensity(const CreateContext& context) noexcept;
@@ -77,6 +80,7 @@ public:
     using TControl::TControl;
     ControlKind Kind() const noexcept override { return ControlKind::Memo; }
     HBRUSH OnControlColor(HDC dc) noexcept override;
+    void Reset() noexcept override;
 
 private:
     Error CreateWindowFor(const ControlDescription&, const Bounds&, const CreateContext&) noexcept override;
@@ -99,6 +103,8 @@ public:
 
     // Glyph edge at the design density, in pixels.
     static constexpr int kDesignGlyphSize = 16;
+
+    void Reset() noexcept override;
 
 private:
     Error CreateWindowFor(const ControlDescription&, const Bounds&, const CreateContext&) noexcept override;

@@ -54,20 +54,26 @@ void DisableDialogScaling(HWND window)
 
 }  // namespace
 
-TForm::TForm(TApplication* owner, const FormDescription& description, std::initializer_list<TControl*> fields) noexcept
+TForm::TForm(TApplication* owner, const FormDescription& description, TControl* const* fields, int count) noexcept
     : owner_(owner), description_(description)
 {
-    for (TControl* field : fields)
-        if (fieldCount_ < kMaxFields) fields_[fieldCount_++] = field;
+    for (int i = 0; i < count && i < kMaxFields; ++i) fields_[fieldCount_++] = fields[i];
 }
 
-TForm::~TForm() { Release(); }
+// The fields, members of the derived form, are gone by now: a derived form releases itself in
+// its own destructor, and only a window it left behind is destroyed here.
+TForm::~TForm()
+{
+    if (window_) ::DestroyWindow(window_);
+}
 
 void TForm::Release() noexcept
 {
-    if (window_) ::DestroyWindow(window_);
+    if (!window_) return;
+    ::DestroyWindow(window_);
     window_ = nullptr;
     font_.reset();
+    for (int i = 0; i < fieldCount_; ++i) fields_[i]->Reset();
 }
 
 Error TForm::Create() noexcept
@@ -160,13 +166,13 @@ TControl* TForm::FieldNamed(const char* name) const noexcept
 Error TForm::CreateControls() noexcept
 {
     int firstTab = -1;
-    for (int i = 0; i < description_.controlCount; ++i) {
-        const int order = description_.controls[i].tabOrder;
+    for (int i = 0; i < description_.controls.count; ++i) {
+        const int order = description_.controls.items[i].tabOrder;
         if (order >= 0 && (firstTab < 0 || order < firstTab)) firstTab = order;
     }
     // In the order of the description, as they were designed.
-    for (int i = 0; i < description_.controlCount; ++i) {
-        const ControlDescription& control = description_.controls[i];
+    for (int i = 0; i < description_.controls.count; ++i) {
+        const ControlDescription& control = description_.controls.items[i];
         TControl* field = FieldNamed(control.name);
         if (!field || field->Kind() != control.kind)
             return Error::Format(L"The form %hs has no field %hs", description_.name, control.name);

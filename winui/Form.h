@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <initializer_list>
-
 #include "Application.h"
 #include "Controls.h"
 #include "Error.h"
@@ -20,11 +18,17 @@ constexpr int mrCancel = IDCANCEL;
 
 class TForm : public TObject {
 public:
-    static constexpr int kMaxFields = 16;
+    static constexpr int kMaxFields = kMaxFormControls;
 
     // `fields` are the form's control fields; each must have an entry of the same name and kind
-    // in `description`. Nothing is created until Create.
-    TForm(TApplication* owner, const FormDescription& description, std::initializer_list<TControl*> fields) noexcept;
+    // in `description`. Nothing is created until Create. More fields than a form holds do not
+    // compile. A derived form calls Release in its destructor, while its fields still exist.
+    template <int N>
+    TForm(TApplication* owner, const FormDescription& description, TControl* const (&fields)[N]) noexcept
+        : TForm(owner, description, fields, N)
+    {
+        static_assert(N <= kMaxFields, "a form holds at most kMaxFields fields");
+    }
     ~TForm();
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;
@@ -41,6 +45,7 @@ public:
     HWND Handle() const noexcept { return window_; }
 
 private:
+    TForm(TApplication* owner, const FormDescription& description, TControl* const* fields, int count) noexcept;
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     void OnCommand(int id, int notification) noexcept;

@@ -39,6 +39,27 @@ struct ControlDescription {
     BitBtnKind buttonKind = BitBtnKind::Ok;  // button only
 };
 
+// The most controls a form holds; tab orders run below it.
+constexpr int kMaxFormControls = 16;
+
+// Stops a constant evaluation: a description whose tab order reaches it does not compile.
+void DescriptionExceedsAForm() noexcept;
+
+// A form's controls, checked where the description is made: at most kMaxFormControls, each
+// tab order below that number (or -1).
+struct ControlList {
+    template <int N>
+    // Implicit, so that a description names its array of controls as it is.
+    consteval ControlList(const ControlDescription (&controls)[N]) : items(controls), count(N)
+    {
+        static_assert(N <= kMaxFormControls, "a form holds at most kMaxFormControls controls");
+        for (const ControlDescription& control : controls)
+            if (control.tabOrder < -1 || control.tabOrder >= kMaxFormControls) DescriptionExceedsAForm();
+    }
+    const ControlDescription* items;
+    int count;
+};
+
 struct FormDescription {
     const char* name;
     const wchar_t* caption;
@@ -47,8 +68,7 @@ struct FormDescription {
     FontDescription font;
     int designPixelsPerInch;
     int designTextHeight;
-    const ControlDescription* controls;
-    int controlCount;
+    ControlList controls;
 };
 
 // The form font's pixel height on a display of `pixelsPerInch`.

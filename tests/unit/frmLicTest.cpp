@@ -451,6 +451,31 @@ TEST_F(frmLic, MemoHoldsTheAgreementDecodedFromWindows1252)
     }
 }
 
+// Released, the form forgets every control's window and what was made for it; created again,
+// it is as new: the text box holds the agreement again, in its own font, and the buttons their
+// glyphs.
+TEST_F(frmLic, CreatedAgainAfterReleaseIsAsNew)
+{
+    form_->Release();
+    EXPECT_FALSE(::IsWindow(dialog_));
+    EXPECT_EQ(form_->Handle(), nullptr);
+    EXPECT_EQ(form_->Memo1.Handle(), nullptr);
+    EXPECT_EQ(form_->BitBtn1.Handle(), nullptr);
+
+    const winui::Error error = form_->Create();
+    ASSERT_FALSE(error) << error.Message();
+    EXPECT_TRUE(WindowText(form_->Memo1.Handle()) == ReadAgreementFile()) << "the text box is empty or differs";
+    const HFONT formFont = reinterpret_cast<HFONT>(::SendMessageW(form_->Handle(), WM_GETFONT, 0, 0));
+    const HFONT memoFont = reinterpret_cast<HFONT>(::SendMessageW(form_->Memo1.Handle(), WM_GETFONT, 0, 0));
+    EXPECT_NE(memoFont, formFont) << "the text box has its own font again";
+    EXPECT_NE(::GetObjectType(memoFont), 0u);
+    for (const HWND button : {form_->BitBtn1.Handle(), form_->BitBtn2.Handle()}) {
+        BUTTON_IMAGELIST images = {};
+        EXPECT_TRUE(::SendMessageW(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images)));
+        EXPECT_TRUE(images.himl) << "control " << ::GetDlgCtrlID(button);
+    }
+}
+
 TEST_F(frmLic, ButtonsCarryAGlyphPerStateWithAGreyDisabledOne)
 {
     // Image lists on buttons exist only in Common Controls 6, which the manifest selects.
