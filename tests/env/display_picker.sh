@@ -15,11 +15,13 @@ rm -rf "$work"
 mkdir -p "$work"
 holder=
 
-# The number the picker would try first if it knew only of lock and socket files.
-first_by_files() {
+# The first number from :90 up that nobody holds in any way: no lock file, no socket file, no
+# abstract socket (an X server outside this root may hold lower ones that way).
+first_free() {
     local n
     for (( n = 90; n < 190; n++ )); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return; }
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] ||
+            grep -q " @/tmp/.X11-unix/X$n\$" /proc/net/unix || { echo "$n"; return; }
     done
     return 1
 }
@@ -60,7 +62,7 @@ trap cleanup EXIT
 
 xvfb_on() { orva_recorded_alive "$1" Xvfb && [ "$(cut -d' ' -f2 "$1")" = "$2" ]; }
 
-held=$(first_by_files) || { echo "FAILED: no display number to hold"; exit 1; }
+held=$(first_free) || { echo "FAILED: no display number to hold"; exit 1; }
 check "display :$held is held through its abstract socket alone" hold "$held"
 
 # 1. The whole environment, as the tests start it: one prefix on a display of its own.
