@@ -140,8 +140,13 @@ Error TForm::CreateFormFont(int pixelsPerInch) noexcept
     return {};
 }
 
-void TForm::OnDpiChanged(int pixelsPerInch, const RECT& suggested) noexcept
+void TForm::OnDpiChanged(int pixelsPerInch, const RECT* suggested) noexcept
 {
+    // Windows scales displays from 100 % up to 500 %; beyond a quarter or eight times the
+    // design density the message is no real one, and a window sized by it would be absurd.
+    if (pixelsPerInch < kLeastPixelsPerInch || pixelsPerInch > kMostPixelsPerInch) return;
+    RECT before;
+    ::GetWindowRect(window_, &before);
     // The controls still use the old font until each has the new one.
     UniqueFont previous = std::move(font_);
     const int previousTextHeight = textHeight_;
@@ -153,7 +158,26 @@ void TForm::OnDpiChanged(int pixelsPerInch, const RECT& suggested) noexcept
     const CreateContext context = {window_, font_.get(), textHeight_, description_.designTextHeight, false};
     // A control that cannot take the new density (no memory for its glyphs) keeps its old look.
     for (int i = 0; i < fieldCount_; ++i) static_cast<void>(fields_[i]->ApplyDensity(context));
-    PlaceWindow(suggested.left, suggested.top);
+    PlaceWindow(before.left, before.top);
+
+    RECT after;
+    ::GetWindowRect(window_, &after);
+    const int width = after.right - after.left, height = after.bottom - after.top;
+    POINT corner = {suggested ? suggested->left : (before.left + before.right - width) / 2,
+                    suggested ? suggested->top : (before.top + before.bottom - height) / 2};
+    // The suggestion names the monitor; the window stays wholly on its work area where it fits.
+    const HMONITOR monitor = suggested ? ::MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST)
+                                       : ::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (monitor && ::GetMonitorInfoW(monitor, &info)) {
+        const RECT& work = info.rcWork;
+        corner.x = corner.x > work.right - width ? work.right - width : corner.x;
+        corner.y = corner.y > work.bottom - height ? work.bottom - height : corner.y;
+        corner.x = corner.x < work.left ? work.left : corner.x;
+        corner.y = corner.y < work.top ? work.top : corner.y;
+    }
+    ::SetWindowPos(window_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TControl* TForm::FieldNamed(const char* name) const noexcept
@@ -291,7 +315,7 @@ INT_PTR TForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     switch (message) {
     case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return TRUE;
-    case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return TRUE;
+    case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
         return reinterpret_cast<INT_PTR>(OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));

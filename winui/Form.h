@@ -19,6 +19,10 @@ constexpr int mrCancel = IDCANCEL;
 class TForm : public TObject {
 public:
     static constexpr int kMaxFields = kMaxFormControls;
+    // The densities a change may bring: a quarter of the usual 96 pixels per inch to eight
+    // times it.
+    static constexpr int kLeastPixelsPerInch = 96 / 4;
+    static constexpr int kMostPixelsPerInch = 96 * 8;
 
     // `fields` are the form's control fields; each must have an entry of the same name and kind
     // in `description`. Nothing is created until Create. More fields than a form holds do not
@@ -55,8 +59,10 @@ private:
     Error CreateFormFont(int pixelsPerInch) noexcept;
     // Sizes the window for the scaled client area, its top-left corner at `left`, `top`.
     void PlaceWindow(int left, int top) noexcept;
-    // The display's density changed: the form's rule applied again for it, in place.
-    void OnDpiChanged(int pixelsPerInch, const RECT& suggested) noexcept;
+    // The display's density changed: the form's rule applied again for it, in place, the window
+    // at the corner of `suggested` (centred where it was, without one), kept on the work area of
+    // the monitor there. A density the system cannot send is ignored.
+    void OnDpiChanged(int pixelsPerInch, const RECT* suggested) noexcept;
     Error CreateControls() noexcept;
     void ArrangeWindowOrder() noexcept;
     void KeepOnlyMoveAndClose() noexcept;

@@ -750,4 +750,109 @@ TEST_F(frmLicDensityChange, AppliesTheRuleForEachNewDensityAndKeepsWhatTheUserDi
     EXPECT_TRUE(::IsWindowVisible(dialog_));
 }
 
+// A density change that no system sends, or whose rectangle is missing or lies off every
+// screen, must neither crash the program nor put the dialog out of reach or out of shape.
+TEST_F(frmLicDensityChange, DistrustsWhatTheMessageCarries)
+{
+    const int start = design_.pixelsPerInch;
+    const int other = start == 144 ? 96 : 144;
+    RECT work;
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    RECT frame;
+    ::GetWindowRect(dialog_, &frame);
+    const POINT centre = {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    const Layout unchanged = ActualLayout();
+
+    enum class Expect { Ignored, CentredWhereItWas, OnTheWorkArea };
+    const struct {
+        const char* name;
+        int pixelsPerInch;
+        bool withRectangle;
+        RECT suggested;
+        Expect expect;
+    } cases[] = {
+        {"NoRectangle", other, false, {}, Expect::CentredWhereItWas},
+        {"FarAboveAndLeft", other, true, {-5000, -5000, -4000, -4300}, Expect::OnTheWorkArea},
+        {"NearTheLargestCoordinate",
+         other,
+         true,
+         {INT_MAX - 100, INT_MAX - 100, INT_MAX, INT_MAX},
+         Expect::OnTheWorkArea},
+        {"PastTheRightEdge",
+         other,
+         true,
+         {work.right - 10, work.top + 10, work.right + 900, work.top + 700},
+         Expect::OnTheWorkArea},
+        {"BelowAQuarterOfTheDesign", 23, true, {0, 0, 100, 100}, Expect::Ignored},
+        {"PastEightTimesTheDesign", 769, true, {0, 0, 100, 100}, Expect::Ignored},
+        {"LargestDensity", 65535, true, {0, 0, 32767, 32767}, Expect::Ignored},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        form_->Release();
+        ASSERT_FALSE(form_->Create());
+        dialog_ = form_->Handle();
+        RECT suggested = row.suggested;
+        ::SendMessageW(dialog_, WM_DPICHANGED, MAKEWPARAM(row.pixelsPerInch, row.pixelsPerInch),
+                       row.withRectangle ? reinterpret_cast<LPARAM>(&suggested) : 0);
+        RECT now;
+        ::GetWindowRect(dialog_, &now);
+        switch (row.expect) {
+        case Expect::Ignored:
+            EXPECT_EQ(ActualLayout(), unchanged);
+            EXPECT_TRUE(::EqualRect(&now, &frame)) << "neither moved nor resized";
+            break;
+        case Expect::CentredWhereItWas:
+            EXPECT_EQ(ActualLayout(), ExpectedLayout(other)) << "laid out for the new density all the same";
+            EXPECT_NEAR((now.left + now.right) / 2, centre.x, 1);
+            EXPECT_NEAR((now.top + now.bottom) / 2, centre.y, 1);
+            break;
+        case Expect::OnTheWorkArea:
+            EXPECT_EQ(ActualLayout(), ExpectedLayout(other));
+            EXPECT_GE(now.left, work.left);
+            EXPECT_GE(now.top, work.top);
+            EXPECT_LE(now.right, work.right);
+            EXPECT_LE(now.bottom, work.bottom);
+            break;
+        }
+    }
+}
+
+// What a change replaces is released: the form font, the text box's font and the buttons'
+// glyph image lists of the previous density are gone once the new ones are in use.
+TEST_F(frmLicDensityChange, ReleasesWhatItReplaces)
+{
+    const int start = design_.pixelsPerInch;
+    const auto formFont = reinterpret_cast<HFONT>(::SendMessageW(form_->Label1.Handle(), WM_GETFONT, 0, 0));
+    const auto memoFont = reinterpret_cast<HFONT>(::SendMessageW(form_->Memo1.Handle(), WM_GETFONT, 0, 0));
+    // An image list cannot be asked whether it still exists; the bitmap it holds its images in
+    // is deleted with it.
+    HIMAGELIST glyphs[2] = {};
+    HBITMAP glyphBitmaps[2] = {};
+    const HWND buttons[2] = {form_->BitBtn1.Handle(), form_->BitBtn2.Handle()};
+    for (int i = 0; i < 2; ++i) {
+        BUTTON_IMAGELIST images = {};
+        ::SendMessageW(buttons[i], BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+        glyphs[i] = images.himl;
+        IMAGEINFO info = {};
+        ASSERT_TRUE(::ImageList_GetImageInfo(glyphs[i], 0, &info));
+        glyphBitmaps[i] = info.hbmImage;
+        ASSERT_EQ(::GetObjectType(glyphBitmaps[i]), static_cast<DWORD>(OBJ_BITMAP));
+    }
+    ASSERT_EQ(::GetObjectType(formFont), static_cast<DWORD>(OBJ_FONT));
+    ASSERT_EQ(::GetObjectType(memoFont), static_cast<DWORD>(OBJ_FONT));
+
+    ChangeDensity(start, start == 144 ? 96 : 144, {40, 30});
+    EXPECT_NE(reinterpret_cast<HFONT>(::SendMessageW(form_->Label1.Handle(), WM_GETFONT, 0, 0)), formFont);
+    EXPECT_EQ(::GetObjectType(formFont), 0u) << "the previous form font is deleted";
+    EXPECT_EQ(::GetObjectType(memoFont), 0u) << "the text box's previous font is deleted";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        BUTTON_IMAGELIST images = {};
+        ::SendMessageW(buttons[i], BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+        EXPECT_NE(images.himl, glyphs[i]) << "new glyphs";
+        EXPECT_EQ(::GetObjectType(glyphBitmaps[i]), 0u) << "the previous glyphs are destroyed";
+    }
+}
+
 }  // namespace
