@@ -71,15 +71,18 @@ bool HighContrastOn()
 {
     HIGHCONTRASTW contrast = {};
     contrast.cbSize = sizeof contrast;
-    return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+    return SystemParametersQuery(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
            (contrast.dwFlags & HCF_HIGHCONTRASTON);
 }
 
 }  // namespace
 
-COLORREF MemoTextColour(bool designedBlack, bool highContrast, COLORREF windowText) noexcept
+BOOL(WINAPI* SystemParametersQuery)(UINT, UINT, void*, UINT) = ::SystemParametersInfoW;
+
+MemoColours MemoColoursFor(bool designedBlack, bool highContrast, COLORREF windowText, COLORREF window) noexcept
 {
-    return designedBlack && !highContrast ? RGB(0, 0, 0) : windowText;
+    if (designedBlack && !highContrast) return {RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xFF)};
+    return {windowText, window};
 }
 
 HFONT CreateFontFrom(const FontDescription& font, int height) noexcept
@@ -190,11 +193,13 @@ Error TMemo::LoadLines(const wchar_t* resourceName) noexcept
 
 HBRUSH TMemo::OnControlColor(HDC dc) noexcept
 {
-    // Read-only edits paint like statics; this one keeps the window colours.
-    ::SetTextColor(dc,
-                   MemoTextColour(Description()->ownFontIsBlack, HighContrastOn(), ::GetSysColor(COLOR_WINDOWTEXT)));
-    ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
-    return ::GetSysColorBrush(COLOR_WINDOW);
+    // Read-only edits paint like statics; this one paints like a page.
+    const MemoColours colours = MemoColoursFor(Description()->ownFontIsBlack, HighContrastOn(),
+                                               ::GetSysColor(COLOR_WINDOWTEXT), ::GetSysColor(COLOR_WINDOW));
+    ::SetTextColor(dc, colours.text);
+    ::SetBkColor(dc, colours.background);
+    return colours.background == ::GetSysColor(COLOR_WINDOW) ? ::GetSysColorBrush(COLOR_WINDOW)
+                                                             : static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
 }
 
 LRESULT CALLBACK TMemo::KeyFilter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) noexcept

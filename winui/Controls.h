@@ -13,9 +13,17 @@ namespace winui {
 // A font as described, `height` pixels high (negative: character height).
 HFONT CreateFontFrom(const FontDescription& font, int height) noexcept;
 
-// The memo's text colour: black where the design asks for it, but the system's window-text
-// colour in high contrast, so that the text stays readable on the scheme's window colour.
-COLORREF MemoTextColour(bool designedBlack, bool highContrast, COLORREF windowText) noexcept;
+// The memo's colours: black text on white where the design asks for black, whatever the colour
+// scheme (black on a dark scheme's window colour could not be read); the scheme's window-text
+// and window colours in high contrast, and where the design asks for nothing else.
+struct MemoColours {
+    COLORREF text, background;
+};
+MemoColours MemoColoursFor(bool designedBlack, bool highContrast, COLORREF windowText, COLORREF window) noexcept;
+
+// The system's settings query, which the memo asks whether high contrast is on. A test puts a
+// stand-in here: the runtime it runs on may never report high contrast.
+extern BOOL(WINAPI* SystemParametersQuery)(UINT action, UINT size, void* value, UINT flags);
 
 // What a control needs from its form to realise its description on this display.
 struct CreateContext {

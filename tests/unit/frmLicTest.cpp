@@ -107,7 +107,8 @@ private:
     bool set_ = false;
 };
 
-// Wine never turns high contrast on; the memo's choice for it is tested on its own.
+// Wine never turns high contrast on: this only checks that it is off; the memo's colours in high
+// contrast are tested with a stand-in for the system's answer (HighContrastStandIn).
 struct HighContrast {
     static bool On()
     {
@@ -567,26 +568,61 @@ const ColourRoute kColourRoutes[] = {
      }},
 };
 
-constexpr COLORREF kOddWindowText = RGB(0x12, 0x34, 0x56);
-constexpr COLORREF kOddWindow = RGB(0xFE, 0xDC, 0xBA);
+// A dark colour scheme (not high contrast): light text on a black window.
+constexpr COLORREF kDarkWindowText = RGB(0xF0, 0xF0, 0xF0);
+constexpr COLORREF kDarkWindow = RGB(0x00, 0x00, 0x00);
 
-TEST_F(frmLic, MemoTextIsBlackOnTheWindowColour)
+// A stand-in for the system's answer about high contrast, as Windows gives it: only to a query
+// that states the structure's size, in the call and in the structure.
+struct HighContrastStandIn {
+    static inline bool on = false;
+    static BOOL WINAPI Query(UINT action, UINT size, void* value, UINT flags)
+    {
+        if (action != SPI_GETHIGHCONTRAST) return ::SystemParametersInfoW(action, size, value, flags);
+        auto* contrast = static_cast<HIGHCONTRASTW*>(value);
+        if (size != sizeof *contrast || contrast->cbSize != sizeof *contrast) {
+            ::SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        contrast->dwFlags = on ? HCF_HIGHCONTRASTON : 0;
+        contrast->lpszDefaultScheme = nullptr;
+        return TRUE;
+    }
+};
+
+// The agreement reads as a page: black on white under any ordinary scheme, a dark one included;
+// in high contrast, the scheme's own colours.
+TEST_F(frmLic, MemoIsBlackOnWhiteUnlessHighContrast)
 {
     ASSERT_FALSE(HighContrast::On()) << "high contrast is on before the test";
-    const SystemColours colours(kOddWindowText, kOddWindow);
+    const SystemColours colours(kDarkWindowText, kDarkWindow);
     ASSERT_TRUE(colours.Set());
-    ASSERT_EQ(::GetSysColor(COLOR_WINDOWTEXT), kOddWindowText);
-    for (const ColourRoute& route : kColourRoutes) {
-        SCOPED_TRACE(route.name);
-        const HDC dc = ::CreateCompatibleDC(nullptr);
-        ::SetTextColor(dc, RGB(0xAA, 0xAA, 0xAA));
-        ::SetBkColor(dc, RGB(0x55, 0x55, 0x55));
-        const HBRUSH brush = route.paint(*form_, dc);
-        EXPECT_EQ(::GetTextColor(dc), RGB(0, 0, 0));
-        EXPECT_EQ(::GetBkColor(dc), kOddWindow);
-        EXPECT_EQ(BrushColour(brush), kOddWindow);
-        ::DeleteDC(dc);
+    ASSERT_EQ(::GetSysColor(COLOR_WINDOW), kDarkWindow);
+    const auto system = winui::SystemParametersQuery;
+    winui::SystemParametersQuery = HighContrastStandIn::Query;
+
+    const struct {
+        bool highContrast;
+        COLORREF text, background;
+    } cases[] = {
+        {false, RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xFF)},
+        {true, kDarkWindowText, kDarkWindow},
+    };
+    for (const auto& c : cases) {
+        HighContrastStandIn::on = c.highContrast;
+        for (const ColourRoute& route : kColourRoutes) {
+            SCOPED_TRACE(testing::Message() << route.name << ", high contrast " << c.highContrast);
+            const HDC dc = ::CreateCompatibleDC(nullptr);
+            ::SetTextColor(dc, RGB(0xAA, 0xAA, 0xAA));
+            ::SetBkColor(dc, RGB(0x55, 0x55, 0x55));
+            const HBRUSH brush = route.paint(*form_, dc);
+            EXPECT_EQ(::GetTextColor(dc), c.text);
+            EXPECT_EQ(::GetBkColor(dc), c.background);
+            EXPECT_EQ(BrushColour(brush), c.background);
+            ::DeleteDC(dc);
+        }
     }
+    winui::SystemParametersQuery = system;
 }
 
 // What a change of the display's density leaves: every control, font, glyph and the client area
