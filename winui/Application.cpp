@@ -105,9 +105,11 @@ void TApplication::BeginModal(HWND form) noexcept
 
 void TApplication::EndModal() noexcept
 {
+    // The window stays shown, with the taskbar entry, until the program ends a moment later:
+    // the activation the form hands back stays here. Hidden, it would pass the activation to
+    // another program's window, and another instance of this one would then take the topmost
+    // band over the error box that may follow.
     modalForm_ = nullptr;
-    ::SetWindowPos(window_, nullptr, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
 }
 
 namespace {
@@ -131,14 +133,23 @@ void TApplication::ShowError(const Error& error) noexcept
     // Nothing runs after the box, so each is dropped, and a box that a quit request closed is
     // shown again: the message waits until the user has answered it.
     DropQuitRequests();
+    // The application window carries the taskbar entry while the box is shown, as it did for
+    // the dialog: without one, the box could end up behind the installer with nothing to find
+    // it by. The box itself comes in front of every window in the topmost band, the program's
+    // other instances' dialogs included, and takes the foreground, so that the keys the user
+    // types reach the box they see.
+    // A window owned by a topmost one is topmost itself: the box comes into the band with its
+    // owner (MB_TOPMOST alone leaves it out under Wine).
+    if (window_)
+        ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     int answer = 0;
     do {
         // The box first, and the standard error handle only where no box could be seen (no
         // application window means no desktop): that handle can be broken (under Wine, with
         // the Unix descriptors closed, it is the server's own socket), and a write to it ends
         // the process at once with status 0, reporting success.
-        answer =
-            ::MessageBoxW(window_, error.Message(), title_[0] ? title_ : L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+        answer = ::MessageBoxW(window_, error.Message(), title_[0] ? title_ : L"Error",
+                               MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST | MB_SETFOREGROUND);
     } while (DropQuitRequests() && answer != 0 && window_);
     if (answer == 0 || !window_) WriteToStandardError(error.Message());
 }

@@ -34,7 +34,8 @@ public:
     // out of the topmost band, whenever another application becomes active.
     TNotifyEvent OnDeactivate = nullptr;
 
-    // A modal form shows the application's taskbar entry for as long as it runs.
+    // A modal form shows the application's taskbar entry; it stays shown once the form has
+    // ended, through the error box if one follows, until the program ends.
     void BeginModal(HWND form) noexcept;
     void EndModal() noexcept;
 

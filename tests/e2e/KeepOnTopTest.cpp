@@ -141,5 +141,43 @@ TEST_F(KeepOnTop, TwoInstancesSettleAndEachAnswersOnlyItsOwnKeys)
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kAccepted));
 }
 
+// The instance whose write fails shows its error box in front of the other instance's topmost
+// dialog, in the foreground, with its taskbar entry: what the user types answers the box they
+// see.
+TEST_F(KeepOnTop, ErrorBoxComesInFrontOfTheOtherInstanceAndTakesTheKeys)
+{
+    // A directory in the file's place makes the private-profile service fail.
+    ASSERT_TRUE(CreateDirectoryW(IniPath().c_str(), nullptr));
+    ASSERT_TRUE(Start());
+    const HWND application = GetWindow(dialog_, GW_OWNER);
+    Program second;
+    const HWND secondDialog = second.WaitForDialog();
+    ASSERT_TRUE(secondDialog);
+    ASSERT_TRUE(second.Activate(secondDialog));
+    ASSERT_TRUE(program_->Activate(dialog_));
+    ASSERT_TRUE(WaitUntil([&] { return IsTopMost(secondDialog); })) << "the second is in the topmost band";
+
+    Press({{'A', false, false, true}});
+    ASSERT_TRUE(WaitUntil([this] { return !IsWindow(dialog_); })) << "the first's dialog closes";
+    const HWND box = program_->WaitForMessageBox(dialog_);
+    ASSERT_TRUE(box) << "an error box";
+    RECT frame;
+    GetWindowRect(box, &frame);
+    const POINT centre = {(frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2};
+    RECT other;
+    GetWindowRect(secondDialog, &other);
+    ASSERT_TRUE(PtInRect(&other, centre)) << "the box lies over the second's dialog";
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; })) << "the box has the foreground";
+    EXPECT_TRUE(WaitUntil([&] { return GetAncestor(WindowFromPoint(centre), GA_ROOT) == box; }))
+        << "the box is in front of the second's topmost dialog";
+    EXPECT_TRUE(IsWindowVisible(application)) << "its taskbar entry is shown";
+
+    // Enter, typed for the box the user sees, answers it, and only it.
+    Press({{VK_RETURN}});
+    EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(1));
+    EXPECT_TRUE(second.Running()) << "the second still waits for its own answer";
+    second.Kill();
+}
+
 }  // namespace
 }  // namespace e2e
