@@ -28,10 +28,50 @@ void TitleFromModuleName(wchar_t* title, int capacity)
     if (dot) *dot = L'\0';
 }
 
+// Whether `handle` is a directory, as the file system reports it.
+bool IsDirectory(HANDLE handle)
+{
+    struct IoStatus {
+        void* status;
+        ULONG_PTR information;
+    };
+    struct StandardInformation {
+        LARGE_INTEGER allocationSize, endOfFile;
+        ULONG numberOfLinks;
+        BOOLEAN deletePending, directory;
+    };
+    constexpr int kFileStandardInformation = 5;
+    using QueryFn = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const auto query =
+        ntdll ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationFile")))
+              : nullptr;
+    IoStatus status = {};
+    StandardInformation information = {};
+    return query && query(handle, &status, &information, sizeof information, kFileStandardInformation) >= 0 &&
+           information.directory;
+}
+
+// Whether the standard handles are the ones this process was given. A process started with its
+// standard descriptors closed gets Wine's own files in their place, the first a directory (the
+// working folder), the next the connection to Wine's server, which the process then dies by
+// writing to, with status 0. A directory among them is therefore the sign that none was given;
+// under Windows a standard handle is never one.
+bool StandardHandlesWereGiven()
+{
+    const DWORD standard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (const DWORD which : standard) {
+        const HANDLE handle = ::GetStdHandle(which);
+        if (handle && handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_DISK && IsDirectory(handle))
+            return false;
+    }
+    return true;
+}
+
 void WriteToStandardError(const wchar_t* message)
 {
     const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !StandardHandlesWereGiven()) return;
     DWORD written = 0, mode = 0;
     if (::GetConsoleMode(handle, &mode)) {
         ::WriteConsoleW(handle, message, ::lstrlenW(message), &written, nullptr);

@@ -27,4 +27,17 @@ names_the_failure() { [[ $stderr == *"Unable to create the application window"* 
 check "exit status 1" [ "$status" -eq 1 ]
 check "the message names what failed" names_the_failure
 check "no entry written" [ ! -e "$prefix/drive_c/windows/ORVA.INI" ]
+
+# With standard descriptors closed, Wine puts its own files in their place, one of them the
+# connection to its server: whatever the program could not show, it must not write there (the
+# process would die with status 0), and the status stays 1.
+for closed in "2" "1 2" "0 1 2"; do
+    redirections=()
+    for fd in $closed; do redirections+=("$fd>&-"); done
+    status=0
+    eval "timeout 120 wine \"\$exe\" ${redirections[*]}" || status=$?
+    wineserver -k 2>/dev/null
+    check "standard descriptors $closed closed: exit status 1 (got $status)" [ "$status" -eq 1 ]
+    check "standard descriptors $closed closed: no entry written" [ ! -e "$prefix/drive_c/windows/ORVA.INI" ]
+done
 checks_done
