@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "SystemFunction.h"
+
 #include <commctrl.h>
 #include <imm.h>
 
@@ -42,10 +44,7 @@ bool IsDirectory(HANDLE handle)
     };
     constexpr int kFileStandardInformation = 5;
     using QueryFn = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    const auto query =
-        ntdll ? reinterpret_cast<QueryFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtQueryInformationFile")))
-              : nullptr;
+    const auto query = SystemFunction<QueryFn>(L"ntdll.dll", "NtQueryInformationFile");
     IoStatus status = {};
     StandardInformation information = {};
     return query && query(handle, &status, &information, sizeof information, kFileStandardInformation) >= 0 &&
@@ -90,11 +89,8 @@ void WriteToStandardError(const wchar_t* message)
 void RestrictDllSearch()
 {
     using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    if (!kernel) return;
-    const auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
-    if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (const auto setDefault = SystemFunction<SetDefaultDllDirectoriesFn>(L"kernel32.dll", "SetDefaultDllDirectories"))
+        setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 }  // namespace
@@ -175,11 +171,10 @@ void TApplication::ShowError(const Error& error) noexcept
     DropQuitRequests();
     // The application window carries the taskbar entry while the box is shown, as it did for
     // the dialog: without one, the box could end up behind the installer with nothing to find
-    // it by. The box itself comes in front of every window in the topmost band, the program's
-    // other instances' dialogs included, and takes the foreground, so that the keys the user
-    // types reach the box they see.
-    // A window owned by a topmost one is topmost itself: the box comes into the band with its
-    // owner (MB_TOPMOST alone leaves it out under Wine).
+    // it by. The box comes in front of every window in the topmost band, the program's other
+    // instances' dialogs included, and takes the foreground, so that the keys the user types
+    // reach the box they see. A window owned by a topmost one is topmost itself: the box comes
+    // into the band with its owner (MB_TOPMOST alone leaves it out under Wine).
     if (window_)
         ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     int answer = 0;

@@ -1,7 +1,10 @@
 #include "Form.h"
 
+#include "SystemFunction.h"
+
 #include <string.h>
 
+#include <algorithm>
 #include <utility>
 
 // Sent from Windows 8.1 on; the program is built for older Windows too, whose headers lack it.
@@ -24,13 +27,6 @@ struct alignas(4) EmptyDialogTemplate {
 
 // Every form is a fixed dialog with a close box, centred on the screen when shown.
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | DS_MODALFRAME | DS_3DLOOK;
-
-template <typename Function>
-Function SystemFunction(const wchar_t* module, const char* name)
-{
-    const HMODULE handle = ::GetModuleHandleW(module);
-    return handle ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(handle, name))) : nullptr;
-}
 
 // The density of the display the window is on, where the system tells it per window (Windows 10
 // and later); the system's density otherwise.
@@ -172,10 +168,9 @@ void TForm::OnDpiChanged(int pixelsPerInch, const RECT* suggested) noexcept
     info.cbSize = sizeof info;
     if (monitor && ::GetMonitorInfoW(monitor, &info)) {
         const RECT& work = info.rcWork;
-        corner.x = corner.x > work.right - width ? work.right - width : corner.x;
-        corner.y = corner.y > work.bottom - height ? work.bottom - height : corner.y;
-        corner.x = corner.x < work.left ? work.left : corner.x;
-        corner.y = corner.y < work.top ? work.top : corner.y;
+        // Where the window is larger than the work area, its top-left corner stays on it.
+        corner.x = std::max(work.left, std::min(corner.x, work.right - width));
+        corner.y = std::max(work.top, std::min(corner.y, work.bottom - height));
     }
     ::SetWindowPos(window_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -18,13 +18,16 @@ export WINEPREFIX=$prefix WINEDEBUG=-all
 rm -rf "$prefix/drive_c/windows/ORVA.INI"
 
 
-# One server session for every run below. Its first program starts Wine's services, which
-# under Wine 10 never finish starting when that program has its standard descriptors closed:
-# a first run, with them open on a log and none of this shell's pipes, starts them.
-wineserver -k 2>/dev/null
+# A new server session for the runs that follow. Its first program starts Wine's services,
+# which under Wine 10 never finish starting when that program has its standard descriptors
+# closed: a first run, with them open on a log and none of this shell's pipes, starts them.
+new_session() {
+    wineserver -k 2>/dev/null
+    orva_quiet "$state/nodisplay.log" wineserver -p
+    orva_quiet "$state/nodisplay.log" wine "$exe"
+}
 trap 'wineserver -k 2>/dev/null' EXIT
-orva_quiet "$state/nodisplay.log" wineserver -p
-orva_quiet "$state/nodisplay.log" wine "$exe"
+new_session
 
 stderr=$(timeout 120 wine "$exe" 2>&1 >/dev/null)
 status=$?
@@ -60,8 +63,6 @@ for closed in "2" "1 2" "0 1 2"; do
     check "standard descriptors $closed closed: exit status 1" ended_with_one "$closed" "$status"
     check "standard descriptors $closed closed: no entry written" [ ! -e "$prefix/drive_c/windows/ORVA.INI" ]
     # A run that did not end is ended before the next.
-    wineserver -k 2>/dev/null
-    orva_quiet "$state/nodisplay.log" wineserver -p
-    orva_quiet "$state/nodisplay.log" wine "$exe"
+    new_session
 done
 checks_done
