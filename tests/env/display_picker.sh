@@ -15,13 +15,12 @@ rm -rf "$work"
 mkdir -p "$work"
 holder=
 
-# The first number from :90 up that nobody holds in any way: no lock file, no socket file, no
-# abstract socket (an X server outside this root may hold lower ones that way).
+# The first number from :90 up that nobody holds in any way (an X server outside this root may
+# hold lower ones through their abstract sockets alone): one the test can hold itself.
 first_free() {
     local n
     for (( n = 90; n < 190; n++ )); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] ||
-            grep -q " @/tmp/.X11-unix/X$n\$" /proc/net/unix || { echo "$n"; return; }
+        orva_display_taken "$n" || { echo "$n"; return; }
     done
     return 1
 }
