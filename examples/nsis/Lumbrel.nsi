@@ -2,6 +2,8 @@
 ; Build with makensis, OrvaLic.exe beside this script or named on the command line:
 ;   makensis -DORVALIC_EXE=path\to\OrvaLic.exe -DOUTFILE=LumbrelSetup.exe Lumbrel.nsi
 ; Run as any NSIS installer: interactively, or silently with /S and /D=directory (last).
+; /ACCEPT-LICENCE, for unattended installs, records that the administrator who runs the
+; installer accepts the licence on the users' behalf, and OrvaLic is not shown.
 ; It exits 0 once installed and 2 when the licence step refuses; interactively the reason is
 ; shown in a message box first.
 
@@ -11,6 +13,9 @@
 !ifndef OUTFILE
   !define OUTFILE "LumbrelSetup.exe"
 !endif
+
+!include "FileFunc.nsh"
+!include "WordFunc.nsh"
 
 Unicode true
 Name "Lumbrel"
@@ -23,6 +28,18 @@ Page directory
 Page instfiles
 
 Function .onInit
+  ; Unattended: only the switch, a parameter of its own, accepts; nothing else is an answer.
+  ${GetParameters} $2
+  ClearErrors
+  ${WordFind} " $2 " " /ACCEPT-LICENCE " "E+1{" $3
+  IfErrors attended
+    ClearErrors
+    WriteINIStr "$WINDIR\ORVA.INI" "Installation" "LicenseAgreed" "1"
+    IfErrors 0 accepted
+    MessageBox MB_OK|MB_ICONSTOP "The licence acceptance could not be recorded." /SD IDOK
+    Abort
+  attended:
+
   ; The plug-ins folder is removed when the installer ends, OrvaLic.exe with it.
   InitPluginsDir
   File "/oname=$PLUGINSDIR\OrvaLic.exe" "${ORVALIC_EXE}"

@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -307,23 +308,32 @@ bool Program::Activate(HWND window) const
     return own && (DisplayFocus() != own || AnsweredTwice(window)) && GetForegroundWindow() == window;
 }
 
-DWORD WaitForChild(const Program& parent, const wchar_t* exeName, DWORD ms)
+DWORD WaitForDescendant(const Program& ancestor, const wchar_t* exeName, DWORD ms)
 {
-    DWORD child = 0;
+    DWORD found = 0;
     WaitUntil(
         [&] {
+            std::vector<PROCESSENTRY32W> processes;
             const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
             PROCESSENTRY32W process = {};
             process.dwSize = sizeof process;
-            for (BOOL more = Process32FirstW(snapshot, &process); more && !child;
-                 more = Process32NextW(snapshot, &process))
-                if (process.th32ParentProcessID == parent.ProcessId() && lstrcmpiW(process.szExeFile, exeName) == 0)
-                    child = process.th32ProcessID;
+            for (BOOL more = Process32FirstW(snapshot, &process); more; more = Process32NextW(snapshot, &process))
+                processes.push_back(process);
             CloseHandle(snapshot);
-            return child || !parent.Running();
+            // The ancestor's descendants, generation by generation.
+            std::vector<DWORD> family{ancestor.ProcessId()};
+            for (size_t i = 0; i < family.size() && !found; ++i)
+                for (const PROCESSENTRY32W& p : processes) {
+                    if (p.th32ParentProcessID != family[i] ||
+                        std::find(family.begin(), family.end(), p.th32ProcessID) != family.end())
+                        continue;
+                    if (lstrcmpiW(p.szExeFile, exeName) == 0) found = p.th32ProcessID;
+                    family.push_back(p.th32ProcessID);
+                }
+            return found || !ancestor.Running();
         },
         ms);
-    return child;
+    return found;
 }
 
 std::optional<POINT> CloseBoxOf(HWND window)

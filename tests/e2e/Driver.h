@@ -112,9 +112,10 @@ private:
     PROCESS_INFORMATION info_ = {};
 };
 
-// The id of a process that `parent` started from a file named `exeName`, once it runs; 0 if
-// none does within `ms`.
-DWORD WaitForChild(const Program& parent, const wchar_t* exeName, DWORD ms = 30000);
+// The id of a process started from a file named `exeName` by `ancestor` or by a process it
+// started, at any depth (msiexec runs custom actions in a process of its own), once it runs; 0
+// if none does within `ms` or the ancestor ends first.
+DWORD WaitForDescendant(const Program& ancestor, const wchar_t* exeName, DWORD ms = 30000);
 
 // The close box of `window`, found by asking the window which part of its frame is where.
 std::optional<POINT> CloseBoxOf(HWND window);

@@ -1,10 +1,17 @@
 // The example callers of the README, driven as a user would: what ORVA.INI held before, what the
 // user does in OrvaLic's dialog, and whether the product is then installed. The same table runs
-// on the NSIS installer silently, on its pages, and on the C custom action.
+// on the NSIS installer silently, on its pages, on the C custom action, and on the Windows
+// Installer package quietly and with its basic UI; then the unattended installs of both
+// installers. The package's cases (suites Msi*) each need a prefix of their own, since msiexec
+// registers what it installs: they run one by one in fresh prefixes (tests/env/each-fresh).
 
-#include "Session.h"
+#include <windows.h>
+
+#include <msi.h>
 
 #include <stdexcept>
+
+#include "Session.h"
 
 namespace e2e {
 namespace {
@@ -16,6 +23,11 @@ constexpr wchar_t kNotAccepted[] = L"The licence agreement was not accepted.";
 constexpr wchar_t kFailedWithOne[] = L"The licence agreement failed (exit status 1).";
 // NSIS's status for an installer that its script aborts; the C caller uses the same.
 constexpr DWORD kRefused = 2;
+// msiexec's: a custom action's ERROR_INSTALL_USEREXIT and ERROR_INSTALL_FAILURE.
+constexpr DWORD kUserExit = ERROR_INSTALL_USEREXIT;
+constexpr DWORD kFailure = ERROR_INSTALL_FAILURE;
+// The package's ProductCode (examples/msi/Lumbrel.wxs).
+constexpr wchar_t kProductCode[] = L"{887E9736-CA79-4F6B-8CEC-C41515037754}";
 
 std::wstring Environment(const wchar_t* name)
 {
@@ -80,55 +92,26 @@ std::wstring TempFolder()
     return folder;
 }
 
-enum class Runner { NsisSilent, NsisPages, CCaller };
-enum class Before { NoFile, EarlierAccept, DirectoryInItsPlace, EarlierAcceptImmutable };
+enum class Runner { NsisSilent, NsisPages, CCaller, MsiQuiet, MsiBasic };
+enum class Before { NoFile, EarlierAccept, EarlierDecline, DirectoryInItsPlace, EarlierAcceptImmutable };
 enum class User { Accepts, Declines, ClosesWithCloseBox, EndsTheSession };
 
-struct Row {
-    const char* name;
-    Before before;
-    User user;
-    DWORD orvalicStatus;
-    bool installs;
-    // What the installer's pages say when it refuses.
-    const wchar_t* reason;
-    // ORVA.INI afterwards; nothing where no file can be read (none, or a directory).
-    std::optional<std::string> iniAfter;
-};
+bool IsMsi(Runner runner) { return runner == Runner::MsiQuiet || runner == Runner::MsiBasic; }
 
-const Row kRows[] = {
-    {"NoFileAccepts", Before::NoFile, User::Accepts, 0, true, nullptr, kAccepted},
-    {"NoFileDeclines", Before::NoFile, User::Declines, 0, false, kNotAccepted, kDeclined},
-    {"NoFileClosesWithTheCloseBox", Before::NoFile, User::ClosesWithCloseBox, 0, false, kNotAccepted, kDeclined},
-    {"EarlierAcceptDeclines", Before::EarlierAccept, User::Declines, 0, false, kNotAccepted, kDeclined},
-    // OrvaLic writes nothing; only the installer's own clearing stands between the earlier 1
-    // and an installation.
-    {"EarlierAcceptSessionEnds", Before::EarlierAccept, User::EndsTheSession, 0, false, kNotAccepted,
-     "[Installation]\r\n"},
-    {"EarlierAcceptAccepts", Before::EarlierAccept, User::Accepts, 0, true, nullptr, kAccepted},
-    {"DirectoryInItsPlaceAccepts", Before::DirectoryInItsPlace, User::Accepts, 1, false, kFailedWithOne, std::nullopt},
-    // Neither the clearing nor OrvaLic can write: the earlier 1 stays, and only the exit status
-    // tells the installer that it is not this run's answer.
-    {"EarlierAcceptImmutableAccepts", Before::EarlierAcceptImmutable, User::Accepts, 1, false, kFailedWithOne,
-     kAccepted},
-};
+INSTALLSTATE PackageState() { return MsiQueryProductStateW(kProductCode); }
 
-struct Case {
-    Runner runner;
-    Row row;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.row.name; }
-
-class Example : public Session, public ::testing::WithParamInterface<Case> {
+// A prefix's installer runs of one product: the folder it installs into, what ORVA.INI holds
+// before, OrvaLic's dialog answered as a user would, and what is left afterwards.
+class InstallerRun : public Session {
 protected:
     void SetUp() override
     {
         Session::SetUp();
+        wchar_t system[MAX_PATH];
+        const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+        ASSERT_TRUE(length > 0 && length < MAX_PATH);
+        SetEnvironmentVariableW(L"ORVA_MSIEXEC", (std::wstring(system) + L"\\msiexec.exe").c_str());
         copiesBefore_ = OrvaLicCopiesUnder(TempFolder());
-        target_ = GetParam().runner == Runner::NsisPages ? Environment(L"ProgramFiles") + L"\\Lumbrel"
-                                                         : std::wstring(L"C:\\Lumbrel Test");
-        RemoveTarget();
     }
 
     void TearDown() override
@@ -140,8 +123,22 @@ protected:
         Session::TearDown();
     }
 
+    // The folder `runner` installs into: the default one where the pages or the basic UI are
+    // shown, a folder whose name holds a space where the command line names it.
+    void InstallInto(Runner runner)
+    {
+        target_ = runner == Runner::NsisPages || runner == Runner::MsiBasic
+                      ? Environment(L"ProgramFiles") + L"\\Lumbrel"
+                      : std::wstring(L"C:\\Lumbrel Test");
+        RemoveTarget();
+        if (IsMsi(runner)) {
+            ASSERT_EQ(PackageState(), INSTALLSTATE_UNKNOWN) << "a fresh prefix, where the package is not installed";
+        }
+    }
+
     void RemoveTarget()
     {
+        if (target_.empty()) return;
         DeleteFileW(InstalledFile().c_str());
         RemoveDirectoryW(target_.c_str());
     }
@@ -165,6 +162,7 @@ protected:
         switch (before) {
         case Before::NoFile: break;
         case Before::EarlierAccept: WriteIni(kAccepted); break;
+        case Before::EarlierDecline: WriteIni(kDeclined); break;
         case Before::DirectoryInItsPlace: ASSERT_TRUE(CreateDirectoryW(IniPath().c_str(), nullptr)); break;
         case Before::EarlierAcceptImmutable:
             WriteIni(kAccepted);
@@ -173,17 +171,44 @@ protected:
         }
     }
 
-    void StartInstaller(Runner runner)
+    // Starts the installer of `runner` as the README shows it, with `extra` among its
+    // arguments (NSIS's /D= stays last, as it must).
+    void StartInstaller(Runner runner, const std::wstring& extra = L"")
     {
+        const std::wstring more = extra.empty() ? L"" : L" " + extra;
         switch (runner) {
-        case Runner::NsisSilent: installer_.emplace(L"/S /D=" + target_, nullptr, L"ORVA_SETUP"); break;
-        case Runner::NsisPages: installer_.emplace(L"", nullptr, L"ORVA_SETUP"); break;
+        case Runner::NsisSilent: installer_.emplace(L"/S" + more + L" /D=" + target_, nullptr, L"ORVA_SETUP"); break;
+        case Runner::NsisPages: installer_.emplace(more, nullptr, L"ORVA_SETUP"); break;
         case Runner::CCaller:
             installer_.emplace(L"\"" + Environment(L"ORVA_EXE") + L"\" \"" + Environment(L"ORVA_PAYLOAD") + L"\" \"" +
                                    target_ + L"\"",
                                nullptr, L"ORVA_CALLER");
             break;
+        case Runner::MsiQuiet: StartMsiexec(L"/i", L"/qn" + more + L" INSTALLDIR=\"" + target_ + L"\""); break;
+        case Runner::MsiBasic: StartMsiexec(L"/i", L"/qb" + more); break;
         }
+    }
+
+    // msiexec with `action` (/i, /x) on the package, then `options`.
+    void StartMsiexec(const wchar_t* action, const std::wstring& options)
+    {
+        installer_.emplace(std::wstring(action) + L" \"" + Environment(L"ORVA_MSI") + L"\" " + options, nullptr,
+                           L"ORVA_MSIEXEC");
+    }
+
+    // Waits for the OrvaLic.exe that the installer starts and for its dialog, in front.
+    void WaitForTheDialog()
+    {
+        const DWORD child = WaitForDescendant(*installer_, L"OrvaLic.exe");
+        ASSERT_NE(child, 0u) << "the installer starts OrvaLic.exe";
+        orvalic_.emplace(child);
+        extracted_ = orvalic_->ImagePath();
+        dialog_ = orvalic_->WaitForDialog();
+        ASSERT_TRUE(dialog_) << "OrvaLic shows its dialog";
+        EXPECT_EQ(VisibleWindows(*installer_), std::vector<HWND>()) << "no page is shown before the agreement";
+        EXPECT_FALSE(Exists(target_)) << "nothing is copied before the agreement";
+        ASSERT_TRUE(orvalic_->Activate(dialog_));
+        ASSERT_TRUE(orvalic_->WaitForDisplayFocus(dialog_));
     }
 
     void Answer(User user)
@@ -217,36 +242,94 @@ protected:
         Press({{VK_RETURN}});
     }
 
+    // The payload in the target folder, registered where msiexec installed it; or no target
+    // folder at all, and nothing registered.
+    void ExpectInstalled(Runner runner, bool installed)
+    {
+        if (installed) {
+            const std::optional<std::string> payload = ReadBytes(Environment(L"ORVA_PAYLOAD"));
+            ASSERT_TRUE(payload);
+            EXPECT_EQ(ReadBytes(InstalledFile()), payload) << "the payload is installed";
+        } else {
+            EXPECT_FALSE(Exists(target_)) << "nothing is installed";
+        }
+        if (IsMsi(runner)) {
+            EXPECT_EQ(PackageState(), installed ? INSTALLSTATE_DEFAULT : INSTALLSTATE_UNKNOWN);
+        }
+    }
+
+    // Neither the installer's extracted OrvaLic.exe nor any other copy stays behind.
+    void ExpectNothingLeftBehind()
+    {
+        if (!extracted_.empty()) {
+            EXPECT_EQ(extracted_.rfind(TempFolder() + L"\\", 0), 0u) << "extracted to the temporary folder";
+            EXPECT_FALSE(Exists(extracted_)) << "OrvaLic.exe is not left behind";
+        }
+        EXPECT_EQ(OrvaLicCopiesUnder(TempFolder()), copiesBefore_);
+    }
+
     std::wstring target_;
     // Left by an earlier case that had to be killed, which does not count against this one.
     std::vector<std::wstring> copiesBefore_;
+    std::wstring extracted_;
     std::optional<Program> installer_;
     std::optional<Program> orvalic_;
     bool immutable_ = false;
 };
 
+struct Row {
+    const char* name;
+    Before before;
+    User user;
+    DWORD orvalicStatus;
+    bool installs;
+    // The package's exit status: a decline is the user's exit, no answer a failure.
+    DWORD msiStatus;
+    // What the installer's pages say when it refuses.
+    const wchar_t* reason;
+    // ORVA.INI afterwards; nothing where no file can be read (none, or a directory).
+    std::optional<std::string> iniAfter;
+};
+
+const Row kRows[] = {
+    {"NoFileAccepts", Before::NoFile, User::Accepts, 0, true, 0, nullptr, kAccepted},
+    {"NoFileDeclines", Before::NoFile, User::Declines, 0, false, kUserExit, kNotAccepted, kDeclined},
+    {"NoFileClosesWithTheCloseBox", Before::NoFile, User::ClosesWithCloseBox, 0, false, kUserExit, kNotAccepted,
+     kDeclined},
+    {"EarlierAcceptDeclines", Before::EarlierAccept, User::Declines, 0, false, kUserExit, kNotAccepted, kDeclined},
+    // OrvaLic writes nothing; only the installer's own clearing stands between the earlier 1
+    // and an installation.
+    {"EarlierAcceptSessionEnds", Before::EarlierAccept, User::EndsTheSession, 0, false, kFailure, kNotAccepted,
+     "[Installation]\r\n"},
+    {"EarlierAcceptAccepts", Before::EarlierAccept, User::Accepts, 0, true, 0, nullptr, kAccepted},
+    {"DirectoryInItsPlaceAccepts", Before::DirectoryInItsPlace, User::Accepts, 1, false, kFailure, kFailedWithOne,
+     std::nullopt},
+    // Neither the clearing nor OrvaLic can write: the earlier 1 stays, and only the exit status
+    // tells the installer that it is not this run's answer.
+    {"EarlierAcceptImmutableAccepts", Before::EarlierAcceptImmutable, User::Accepts, 1, false, kFailure, kFailedWithOne,
+     kAccepted},
+};
+
+struct Case {
+    Runner runner;
+    Row row;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.row.name; }
+
+class Example : public InstallerRun, public ::testing::WithParamInterface<Case> {};
+
 TEST_P(Example, InstallsOnlyAfterAFreshAccept)
 {
     const Runner runner = GetParam().runner;
     const Row& row = GetParam().row;
-    const bool nsis = runner != Runner::CCaller;
+    InstallInto(runner);
+    if (HasFatalFailure()) return;
     Prepare(row.before);
     if (HasFatalFailure()) return;
     StartInstaller(runner);
-
-    const DWORD child = WaitForChild(*installer_, L"OrvaLic.exe");
-    ASSERT_NE(child, 0u) << "the installer starts OrvaLic.exe";
-    orvalic_.emplace(child);
-    const std::wstring extracted = orvalic_->ImagePath();
-    if (nsis) {
-        EXPECT_EQ(extracted.rfind(TempFolder() + L"\\", 0), 0u) << "extracted to the temporary folder";
-    }
-    dialog_ = orvalic_->WaitForDialog();
-    ASSERT_TRUE(dialog_) << "OrvaLic shows its dialog";
-    EXPECT_EQ(VisibleWindows(*installer_), std::vector<HWND>()) << "no page is shown before the agreement";
-    EXPECT_FALSE(Exists(target_)) << "nothing is copied before the agreement";
-    ASSERT_TRUE(orvalic_->Activate(dialog_));
-    ASSERT_TRUE(orvalic_->WaitForDisplayFocus(dialog_));
+    WaitForTheDialog();
+    if (HasFatalFailure()) return;
 
     Answer(row.user);
     if (HasFatalFailure()) return;
@@ -271,23 +354,15 @@ TEST_P(Example, InstallsOnlyAfterAFreshAccept)
             Press({{VK_RETURN}});
         }
     }
-    EXPECT_EQ(installer_->WaitForExit(), std::optional<DWORD>(row.installs ? 0 : kRefused));
+    const DWORD refused = IsMsi(runner) ? row.msiStatus : kRefused;
+    EXPECT_EQ(installer_->WaitForExit(), std::optional<DWORD>(row.installs ? 0 : refused));
 
-    if (row.installs) {
-        const std::optional<std::string> payload = ReadBytes(Environment(L"ORVA_PAYLOAD"));
-        ASSERT_TRUE(payload);
-        EXPECT_EQ(ReadBytes(InstalledFile()), payload) << "the payload is installed";
-    } else {
-        EXPECT_FALSE(Exists(target_)) << "nothing is installed";
-    }
+    ExpectInstalled(runner, row.installs);
     EXPECT_EQ(ReadIni(), row.iniAfter);
     if (row.before == Before::DirectoryInItsPlace) {
         EXPECT_TRUE(IsDirectory(IniPath()));
     }
-    if (nsis) {
-        EXPECT_FALSE(Exists(extracted)) << "OrvaLic.exe is not left behind";
-        EXPECT_EQ(OrvaLicCopiesUnder(TempFolder()), copiesBefore_);
-    }
+    if (runner != Runner::CCaller) ExpectNothingLeftBehind();
 }
 
 std::vector<Case> CasesFor(Runner runner)
@@ -302,6 +377,99 @@ std::string NameOf(const ::testing::TestParamInfo<Case>& info) { return info.par
 INSTANTIATE_TEST_SUITE_P(NsisSilent, Example, ::testing::ValuesIn(CasesFor(Runner::NsisSilent)), NameOf);
 INSTANTIATE_TEST_SUITE_P(NsisPages, Example, ::testing::ValuesIn(CasesFor(Runner::NsisPages)), NameOf);
 INSTANTIATE_TEST_SUITE_P(CCaller, Example, ::testing::ValuesIn(CasesFor(Runner::CCaller)), NameOf);
+INSTANTIATE_TEST_SUITE_P(MsiQuiet, Example, ::testing::ValuesIn(CasesFor(Runner::MsiQuiet)), NameOf);
+INSTANTIATE_TEST_SUITE_P(MsiBasic, Example, ::testing::ValuesIn(CasesFor(Runner::MsiBasic)), NameOf);
+
+// Unattended installs: the administrator's switch (NSIS) or property (the package) accepts
+// without a dialog; anything that merely looks like one is no answer, and the dialog is shown.
+struct UnattendedRow {
+    const char* name;
+    Runner runner;
+    const wchar_t* arguments;
+    Before before;
+    // Whether OrvaLic's dialog is shown; it is then declined.
+    bool asks;
+    DWORD status;
+    std::optional<std::string> iniAfter;
+};
+
+void PrintTo(const UnattendedRow& row, std::ostream* os) { *os << row.name; }
+
+const UnattendedRow kUnattendedRows[] = {
+    {"Switch", Runner::NsisSilent, L"/ACCEPT-LICENCE", Before::EarlierDecline, false, 0, kAccepted},
+    {"SwitchInOtherCase", Runner::NsisSilent, L"/accept-licence", Before::NoFile, false, 0, kAccepted},
+    {"LookAlikeSwitch", Runner::NsisSilent, L"/ACCEPT-LICENCE=0", Before::NoFile, true, kRefused, kDeclined},
+    {"LookAlikeEntry", Runner::NsisSilent, L"/LicenseAgreed=1", Before::EarlierAccept, true, kRefused, kDeclined},
+    {"SwitchCannotRecord", Runner::NsisSilent, L"/ACCEPT-LICENCE", Before::DirectoryInItsPlace, false, kRefused,
+     std::nullopt},
+    {"Property", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=1", Before::EarlierDecline, false, 0, kAccepted},
+    {"PropertyNotOne", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=yes", Before::NoFile, true, kUserExit, kDeclined},
+    {"LookAlikeProperty", Runner::MsiQuiet, L"LICENSEAGREED=1", Before::EarlierAccept, true, kUserExit, kDeclined},
+    {"PropertyCannotRecord", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=1", Before::DirectoryInItsPlace, false,
+     kFailure, std::nullopt},
+};
+
+class Unattended : public InstallerRun, public ::testing::WithParamInterface<UnattendedRow> {};
+
+TEST_P(Unattended, OnlyTheAdministratorsSwitchAcceptsWithoutAsking)
+{
+    const UnattendedRow& row = GetParam();
+    InstallInto(row.runner);
+    if (HasFatalFailure()) return;
+    Prepare(row.before);
+    if (HasFatalFailure()) return;
+    StartInstaller(row.runner, row.arguments);
+    if (row.asks) {
+        WaitForTheDialog();
+        if (HasFatalFailure()) return;
+        Answer(User::Declines);
+        EXPECT_EQ(orvalic_->WaitForExit(), std::optional<DWORD>(0));
+    } else {
+        // Nobody answers: the installer ends by itself, without starting OrvaLic.
+        EXPECT_EQ(WaitForDescendant(*installer_, L"OrvaLic.exe", 60000), 0u) << "OrvaLic is not started";
+    }
+    EXPECT_EQ(installer_->WaitForExit(), std::optional<DWORD>(row.status));
+    ExpectInstalled(row.runner, row.status == 0);
+    EXPECT_EQ(ReadIni(), row.iniAfter);
+    ExpectNothingLeftBehind();
+}
+
+std::vector<UnattendedRow> UnattendedRowsOf(bool msi)
+{
+    std::vector<UnattendedRow> rows;
+    for (const UnattendedRow& row : kUnattendedRows)
+        if (IsMsi(row.runner) == msi) rows.push_back(row);
+    return rows;
+}
+
+std::string UnattendedNameOf(const ::testing::TestParamInfo<UnattendedRow>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(NsisUnattended, Unattended, ::testing::ValuesIn(UnattendedRowsOf(false)), UnattendedNameOf);
+INSTANTIATE_TEST_SUITE_P(MsiUnattended, Unattended, ::testing::ValuesIn(UnattendedRowsOf(true)), UnattendedNameOf);
+
+// Once the package is installed, neither installing it again nor removing it asks again, and
+// neither touches the recorded answer.
+class MsiMaintenance : public InstallerRun {};
+
+TEST_F(MsiMaintenance, NeitherAnotherInstallNorTheRemovalAsks)
+{
+    // Into the default folder: Wine's msiexec removes the files from where the package
+    // installs by default, not from where an INSTALLDIR given to /i put them.
+    InstallInto(Runner::MsiBasic);
+    if (HasFatalFailure()) return;
+    StartMsiexec(L"/i", L"/qn LUMBREL_ACCEPT_LICENCE=1");
+    ASSERT_EQ(installer_->WaitForExit(), std::optional<DWORD>(0));
+    ExpectInstalled(Runner::MsiQuiet, true);
+
+    for (const wchar_t* action : {L"/i", L"/x"}) {
+        SCOPED_TRACE(action);
+        StartMsiexec(action, L"/qn");
+        EXPECT_EQ(WaitForDescendant(*installer_, L"OrvaLic.exe", 60000), 0u) << "OrvaLic is not started";
+        EXPECT_EQ(installer_->WaitForExit(), std::optional<DWORD>(0));
+        EXPECT_EQ(ReadIni(), std::optional<std::string>(kAccepted));
+    }
+    ExpectInstalled(Runner::MsiQuiet, false);
+}
 
 }  // namespace
 }  // namespace e2e

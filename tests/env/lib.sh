@@ -441,7 +441,7 @@ orva_prefix_processes() {
         if [[ ${exe##*/} == wine* ]]; then
             echo "$pid"
         fi
-    done < <(grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null)
+    done < <(grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null || true)
 }
 
 # orva_prefix_reap PREFIX: ends what is left of PREFIX's Wine processes once its server is

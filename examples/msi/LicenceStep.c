@@ -1,0 +1,183 @@
+/* The licence step of the Lumbrel Windows Installer package (Lumbrel.wxs): an immediate custom
+ * action, run first in the execute sequence of a first installation. It takes the four steps
+ * with the OrvaLic.exe that the package carries in its Binary table, or, when the administrator
+ * has given LUMBREL_ACCEPT_LICENCE=1, records the acceptance without asking anyone. Returns
+ * ERROR_SUCCESS only after "I Accept"; ERROR_INSTALL_USEREXIT (msiexec exits 1602) after a
+ * decline, ERROR_INSTALL_FAILURE (1603) when there is no answer to read. */
+#include <windows.h>
+
+#include <msi.h>
+#include <msiquery.h>
+#include <shlobj.h>
+#include <stdio.h>
+#include <string.h>
+
+#define ENTRY_SECTION L"Installation"
+#define ENTRY_KEY L"LicenseAgreed"
+
+/* A line in the installation log (msiexec /l*v). */
+static void Log(MSIHANDLE install, const wchar_t* text)
+{
+    MSIHANDLE record = MsiCreateRecord(0);
+    MsiRecordSetStringW(record, 0, text);
+    MsiProcessMessage(install, INSTALLMESSAGE_INFO, record);
+    MsiCloseHandle(record);
+}
+
+/* TRUE when the property `name` is exactly `value`. */
+static BOOL PropertyIs(MSIHANDLE install, const wchar_t* name, const wchar_t* value)
+{
+    wchar_t text[8];
+    DWORD length = ARRAYSIZE(text);
+    return MsiGetPropertyW(install, name, text, &length) == ERROR_SUCCESS && wcscmp(text, value) == 0;
+}
+
+/* Writes the package's OrvaLic.exe (Binary row OrvaLicExe) to `exe`, a file that must not exist
+ * yet. */
+static BOOL ExtractOrvaLic(MSIHANDLE install, const wchar_t* exe)
+{
+    MSIHANDLE database = MsiGetActiveDatabase(install), view = 0, record = 0;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    BOOL written = FALSE;
+    char buffer[16384];
+    DWORD length, done;
+
+    if (!database) return FALSE;
+    if (MsiDatabaseOpenViewW(database, L"SELECT `Data` FROM `Binary` WHERE `Name`='OrvaLicExe'", &view) ==
+            ERROR_SUCCESS &&
+        MsiViewExecute(view, 0) == ERROR_SUCCESS && MsiViewFetch(view, &record) == ERROR_SUCCESS) {
+        file = CreateFileW(exe, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    }
+    if (file != INVALID_HANDLE_VALUE) {
+        written = TRUE;
+        do {
+            length = sizeof buffer;
+            if (MsiRecordReadStream(record, 1, buffer, &length) != ERROR_SUCCESS ||
+                (length && (!WriteFile(file, buffer, length, &done, NULL) || done != length))) {
+                written = FALSE;
+                break;
+            }
+        } while (length == sizeof buffer);
+        written = CloseHandle(file) && written;
+    }
+    if (record) MsiCloseHandle(record);
+    if (view) MsiCloseHandle(view);
+    MsiCloseHandle(database);
+    return written;
+}
+
+/* A new, empty folder in the temporary folder, for OrvaLic.exe alone. */
+static BOOL MakeFreshFolder(wchar_t* folder, DWORD size)
+{
+    wchar_t temp[MAX_PATH];
+    DWORD length = GetTempPathW(MAX_PATH, temp);
+    unsigned attempt;
+
+    if (length == 0 || length >= MAX_PATH) return FALSE;
+    for (attempt = 0; attempt < 100; ++attempt) {
+        _snwprintf(folder, size, L"%lsLumbrel-%08lx-%u", temp, GetCurrentProcessId() ^ GetTickCount(), attempt);
+        folder[size - 1] = L'\0';
+        if (CreateDirectoryW(folder, NULL)) return TRUE;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return FALSE;
+    }
+    return FALSE;
+}
+
+/* The ORVA.INI that the started process `orvalic` reads and writes. Its manifest declares no
+ * execution level, so where Windows virtualises it (a limited token under UAC) its writes to the
+ * Windows directory land in the user's VirtualStore instead. Wine has no virtualisation: there
+ * the query fails or gives 0, and it is always the Windows directory's file; the VirtualStore
+ * branch is reasoned, not tested. */
+static BOOL IniFileOf(HANDLE orvalic, wchar_t* ini, DWORD size)
+{
+    wchar_t windows[MAX_PATH], local[MAX_PATH];
+    HANDLE token;
+    DWORD virtualised = 0, length = 0;
+    UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
+
+    if (windowsLength == 0 || windowsLength >= MAX_PATH) return FALSE;
+    if (OpenProcessToken(orvalic, TOKEN_QUERY, &token)) {
+        if (!GetTokenInformation(token, TokenVirtualizationEnabled, &virtualised, sizeof virtualised, &length))
+            virtualised = 0;
+        CloseHandle(token);
+    }
+    if (virtualised) {
+        /* C:\Windows is redirected to %LOCALAPPDATA%\VirtualStore\Windows. */
+        if (SHGetFolderPathW(NULL, CSIDL_LOCAL_APPDATA, NULL, SHGFP_TYPE_CURRENT, local) != S_OK) return FALSE;
+        return _snwprintf(ini, size, L"%ls\\VirtualStore%ls\\ORVA.INI", local, windows + 2) > 0;
+    }
+    return _snwprintf(ini, size, L"%ls\\ORVA.INI", windows) > 0;
+}
+
+/* Runs OrvaLic.exe from `exe` and reads its answer: ERROR_SUCCESS for "I Accept". */
+static UINT RunOrvaLic(MSIHANDLE install, wchar_t* exe)
+{
+    STARTUPINFOW si = {0};
+    PROCESS_INFORMATION pi;
+    DWORD status = 1; /* kept if the status cannot be read: a failure */
+    wchar_t ini[MAX_PATH + 40], agreed[4];
+
+    si.cb = sizeof si;
+    /* Started suspended: which ORVA.INI it will write is known only once its process exists. */
+    if (!CreateProcessW(exe, NULL, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, NULL, &si, &pi)) {
+        Log(install, L"Lumbrel: OrvaLic.exe could not be started.");
+        return ERROR_INSTALL_FAILURE;
+    }
+    if (!IniFileOf(pi.hProcess, ini, ARRAYSIZE(ini))) {
+        TerminateProcess(pi.hProcess, 1);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return ERROR_INSTALL_FAILURE;
+    }
+    /* 1. An answer left by an earlier run must not count as this one's. */
+    WritePrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, NULL, ini);
+    /* 2. Run OrvaLic and wait. */
+    ResumeThread(pi.hThread);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    GetExitCodeProcess(pi.hProcess, &status);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    /* 3. Any exit status but 0: nothing was written. */
+    if (status != 0) {
+        Log(install, L"Lumbrel: the licence agreement failed; nothing was recorded.");
+        return ERROR_INSTALL_FAILURE;
+    }
+    /* 4. Only 1 goes on; 0 is a decline; a missing entry or anything else is no answer. */
+    GetPrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, L"", agreed, ARRAYSIZE(agreed), ini);
+    if (wcscmp(agreed, L"1") == 0) return ERROR_SUCCESS;
+    if (wcscmp(agreed, L"0") == 0) {
+        Log(install, L"Lumbrel: the licence agreement was declined.");
+        return ERROR_INSTALL_USEREXIT;
+    }
+    Log(install, L"Lumbrel: the licence agreement recorded no answer.");
+    return ERROR_INSTALL_FAILURE;
+}
+
+UINT __stdcall LicenceStep(MSIHANDLE install)
+{
+    wchar_t folder[MAX_PATH], exe[MAX_PATH + 16], ini[MAX_PATH + 16];
+    UINT result;
+
+    /* Unattended: the administrator who deploys the package accepts on the users' behalf. Only
+     * this property, given as exactly 1, does so; no other is read. */
+    if (PropertyIs(install, L"LUMBREL_ACCEPT_LICENCE", L"1")) {
+        UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) return ERROR_INSTALL_FAILURE;
+        _snwprintf(ini, ARRAYSIZE(ini), L"%ls\\ORVA.INI", folder);
+        ini[ARRAYSIZE(ini) - 1] = L'\0';
+        if (!WritePrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, L"1", ini)) {
+            Log(install, L"Lumbrel: the licence acceptance could not be recorded.");
+            return ERROR_INSTALL_FAILURE;
+        }
+        Log(install, L"Lumbrel: the licence was accepted by LUMBREL_ACCEPT_LICENCE=1.");
+        return ERROR_SUCCESS;
+    }
+
+    if (!MakeFreshFolder(folder, ARRAYSIZE(folder))) return ERROR_INSTALL_FAILURE;
+    _snwprintf(exe, ARRAYSIZE(exe), L"%ls\\OrvaLic.exe", folder);
+    exe[ARRAYSIZE(exe) - 1] = L'\0';
+    result = ExtractOrvaLic(install, exe) ? RunOrvaLic(install, exe) : ERROR_INSTALL_FAILURE;
+    DeleteFileW(exe);
+    RemoveDirectoryW(folder);
+    return result;
+}
