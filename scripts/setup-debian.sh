@@ -18,6 +18,9 @@ dpkg -s fonts-wine    >/dev/null 2>&1 || need+=(fonts-wine)
 dpkg -s fonts-liberation >/dev/null 2>&1 || need+=(fonts-liberation)
 [ -d /usr/src/googletest ] || need+=(googletest)
 command -v makensis >/dev/null || need+=(nsis)
+# The Windows Installer example: wixl builds it, msiinfo shows what it holds.
+command -v wixl    >/dev/null || need+=(wixl)
+command -v msiinfo >/dev/null || need+=(msitools)
 # The layout and script checks that CI runs with the tests.
 command -v clang-format >/dev/null || need+=(clang-format)
 command -v shellcheck   >/dev/null || need+=(shellcheck)

@@ -5,10 +5,6 @@
 // installers. The package's cases (suites Msi*) each need a prefix of their own, since msiexec
 // registers what it installs: they run one by one in fresh prefixes (tests/env/each-fresh).
 
-#include <windows.h>
-
-#include <msi.h>
-
 #include <stdexcept>
 
 #include "Session.h"
@@ -98,7 +94,18 @@ enum class User { Accepts, Declines, ClosesWithCloseBox, EndsTheSession };
 
 bool IsMsi(Runner runner) { return runner == Runner::MsiQuiet || runner == Runner::MsiBasic; }
 
-INSTALLSTATE PackageState() { return MsiQueryProductStateW(kProductCode); }
+// Whether the package is registered as installed, as the system's list of installed programs
+// reads it. Read from the registry, not asked of msi.dll: after this process had called into it,
+// Wine's GetSystemMetrics gave it a screen 0 pixels wide, and the close box's click landed in the
+// corner.
+bool PackageRegistered()
+{
+    HKEY key;
+    const std::wstring path = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kProductCode;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    RegCloseKey(key);
+    return true;
+}
 
 // A prefix's installer runs of one product: the folder it installs into, what ORVA.INI holds
 // before, OrvaLic's dialog answered as a user would, and what is left afterwards.
@@ -132,7 +139,7 @@ protected:
                       : std::wstring(L"C:\\Lumbrel Test");
         RemoveTarget();
         if (IsMsi(runner)) {
-            ASSERT_EQ(PackageState(), INSTALLSTATE_UNKNOWN) << "a fresh prefix, where the package is not installed";
+            ASSERT_FALSE(PackageRegistered()) << "a fresh prefix, where the package is not installed";
         }
     }
 
@@ -254,7 +261,7 @@ protected:
             EXPECT_FALSE(Exists(target_)) << "nothing is installed";
         }
         if (IsMsi(runner)) {
-            EXPECT_EQ(PackageState(), installed ? INSTALLSTATE_DEFAULT : INSTALLSTATE_UNKNOWN);
+            EXPECT_EQ(PackageRegistered(), installed) << "the package is registered as installed";
         }
     }
 
