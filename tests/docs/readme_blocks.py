@@ -1,29 +1,44 @@
-"""readme_blocks.py README NSIS_SCRIPT C_SOURCE: every recipe in the README's "For installer
-authors" section is a tested example's own code. An nsis block must appear verbatim in the NSIS
-script, a c block in the C source (both built and run by the tests); an ini block shows data, and
-any other block is a recipe that no test runs."""
+"""readme_blocks.py README LANGUAGE=FILE... [--recipes LANGUAGE,...]: every code block in the
+README's "For installer authors" section is a tested example's own code or a tested recipe. A
+block of a LANGUAGE given with =FILE must appear verbatim in one of the FILEs named for it (the
+example sources, which the tests build and run); a block of a --recipes language is a command
+that the test readme_recipes runs as it stands; an ini block shows data. Any other block, and a
+language named here without a block, fails."""
 
 import re
 import sys
 
-readme, nsis, c = (open(path, encoding="utf-8").read() for path in sys.argv[1:4])
+args = sys.argv[1:]
+recipes = set()
+if "--recipes" in args:
+    at = args.index("--recipes")
+    recipes = set(args[at + 1].split(","))
+    del args[at : at + 2]
+readme = open(args[0], encoding="utf-8").read()
+homes = {}
+for arg in args[1:]:
+    language, path = arg.split("=", 1)
+    homes.setdefault(language, []).append((path, open(path, encoding="utf-8").read()))
+
 section = re.search(r"^## For installer authors\n(.*?)(?=^## )", readme, re.S | re.M)
 if not section:
     sys.exit('README.md: no section "## For installer authors"')
 
-homes = {"nsis": (sys.argv[2], nsis), "c": (sys.argv[3], c)}
-found = {language: 0 for language in homes}
+found = {language: 0 for language in [*homes, *recipes]}
 failures = []
 for language, body in re.findall(r"^```(\w*)\n(.*?)^```$", section.group(1), re.S | re.M):
     if language == "ini":
+        continue
+    if language in recipes:
+        found[language] += 1
         continue
     if language not in homes:
         failures.append(f"a {language or 'plain'} block that no test runs:\n{body}")
         continue
     found[language] += 1
-    path, text = homes[language]
-    if body not in text:
-        failures.append(f"this {language} block is not in {path} verbatim:\n{body}")
+    if not any(body in text for _, text in homes[language]):
+        paths = " or ".join(path for path, _ in homes[language])
+        failures.append(f"this {language} block is not in {paths} verbatim:\n{body}")
 failures += [f"no {language} block" for language, count in found.items() if count == 0]
 
 for failure in failures:

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# readme_recipes.sh README SETUP_EXE PACKAGE PAYLOAD: runs every command recipe of the README's
+# "For installer authors" section as it stands, from a folder that holds LumbrelSetup.exe and
+# Lumbrel.msi: a bat block as a batch file in Wine's cmd.exe, an sh block in bash with Wine's
+# environment set. Each is an unattended install into C:\Lumbrel Test, and runs twice, each time
+# in a fresh prefix (tests/env/start, from the template of the environment ORVA_TESTENV names):
+#   - with no ORVA.INI: exit status 0, the payload installed, LicenseAgreed=1 recorded;
+#   - with a directory named ORVA.INI, where nothing can be recorded: nothing installed, and the
+#     installer's refusal as Wine hands it to a Unix parent, its low byte: NSIS's 2, and 67 for
+#     msiexec's 1603.
+set -uo pipefail
+ORVA_TOOL=readme_recipes
+# shellcheck source-path=SCRIPTDIR source=../env/lib.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../env/lib.sh"
+
+[ $# -eq 4 ] || { echo "usage: $0 README SETUP_EXE PACKAGE PAYLOAD" >&2; exit 2; }
+readme=$1 setup=$2 package=$3 payload=$4
+shared=${ORVA_TESTENV:-}
+if [ -z "$shared" ] || ! orva_testenv_up "$shared"; then
+    orva_log "the test environment ${shared:-(ORVA_TESTENV unset)} is not up"
+    exit 125
+fi
+fresh=$shared/recipe
+work=$(mktemp -d)
+trap 'bash "$ORVA_ENV_DIR/stop" "$fresh"; rm -rf "$work"' EXIT
+cp "$setup" "$package" "$work/"
+
+# The blocks as LANGUAGE<TAB>BODY (newlines as \n), in the README's order.
+mapfile -t blocks < <(/usr/bin/python3 - "$readme" <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+section = re.search(r"^## For installer authors\n(.*?)(?=^## )", text, re.S | re.M).group(1)
+for language, body in re.findall(r"^```(bat|sh)\n(.*?)^```$", section, re.S | re.M):
+    print(language + "\t" + body.replace("\\", "\\\\").replace("\n", "\\n"))
+PY
+)
+[ ${#blocks[@]} -gt 0 ] || { orva_log "no bat or sh block in $readme"; exit 1; }
+
+failures=0
+fail() {
+    orva_log "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+# run LANGUAGE BODY: the recipe's exit status, in the fresh prefix.
+run() {
+    local language=$1 body=$2
+    (
+        cd "$work" || exit 125
+        # shellcheck source=/dev/null
+        . "$fresh/env"
+        export WINEPREFIX=$ORVA_PREFIX_96 DISPLAY=$ORVA_DISPLAY_96
+        if [ "$language" = bat ]; then
+            printf '%s' "$body" | sed 's/$/\r/' >recipe.cmd
+            timeout 120 wine cmd /c recipe.cmd
+        else
+            timeout 120 bash -c "$body"
+        fi
+    ) >>"$fresh.log" 2>&1
+}
+
+for block in "${blocks[@]}"; do
+    language=${block%%$'\t'*}
+    body=$(printf '%b' "${block#*$'\t'}")
+    if [[ $body == *msiexec* ]]; then refusal=67; else refusal=2; fi
+    for situation in fresh cannot-record; do
+        what="$language block [${body%%$'\n'*}], $situation"
+        rm -rf "$fresh"
+        if ! bash "$ORVA_ENV_DIR/start" --template "$shared/template" "$fresh" "$shared/probe.exe" 96 \
+                >>"$fresh.log" 2>&1; then
+            fail "$what: no environment (see $fresh.log)"
+            continue
+        fi
+        drive_c=$fresh/prefix-96/drive_c
+        [ "$situation" = fresh ] || mkdir "$drive_c/windows/ORVA.INI"
+        run "$language" "$body"
+        status=$?
+        if [ "$situation" = fresh ]; then
+            [ "$status" -eq 0 ] || fail "$what: exit status $status, expected 0"
+            cmp -s "$payload" "$drive_c/Lumbrel Test/Lumbrel.txt" || fail "$what: the payload is not installed"
+            cmp -s <(printf '[Installation]\r\nLicenseAgreed=1\r\n') "$drive_c/windows/ORVA.INI" ||
+                fail "$what: ORVA.INI does not record LicenseAgreed=1"
+        else
+            [ "$status" -eq "$refusal" ] || fail "$what: exit status $status, expected $refusal"
+            [ ! -e "$drive_c/Lumbrel Test" ] || fail "$what: something was installed"
+        fi
+        echo "$what: exit status $status"
+        bash "$ORVA_ENV_DIR/stop" "$fresh"
+        rm -rf "$fresh"
+    done
+done
+echo "readme_recipes: ${#blocks[@]} recipes, $failures failures"
+[ "$failures" -eq 0 ]
