@@ -110,7 +110,7 @@ static BOOL IniFileOf(HANDLE orvalic, wchar_t* ini, DWORD size)
 }
 
 /* Runs OrvaLic.exe from `exe` and reads its answer: ERROR_SUCCESS for "I Accept". */
-static UINT RunOrvaLic(MSIHANDLE install, wchar_t* exe)
+static UINT RunOrvaLic(MSIHANDLE install, const wchar_t* exe)
 {
     STARTUPINFOW si = {0};
     PROCESS_INFORMATION pi;
@@ -124,6 +124,7 @@ static UINT RunOrvaLic(MSIHANDLE install, wchar_t* exe)
         return ERROR_INSTALL_FAILURE;
     }
     if (!IniFileOf(pi.hProcess, ini, ARRAYSIZE(ini))) {
+        Log(install, L"Lumbrel: the licence agreement's file could not be found.");
         TerminateProcess(pi.hProcess, 1);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
@@ -153,30 +154,43 @@ static UINT RunOrvaLic(MSIHANDLE install, wchar_t* exe)
     return ERROR_INSTALL_FAILURE;
 }
 
+/* Unattended: the administrator who deploys the package accepts on the users' behalf. */
+static UINT RecordAdministratorsAcceptance(MSIHANDLE install)
+{
+    wchar_t windows[MAX_PATH], ini[MAX_PATH + 16];
+    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+
+    if (length == 0 || length >= MAX_PATH) return ERROR_INSTALL_FAILURE;
+    _snwprintf(ini, ARRAYSIZE(ini), L"%ls\\ORVA.INI", windows);
+    ini[ARRAYSIZE(ini) - 1] = L'\0';
+    if (!WritePrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, L"1", ini)) {
+        Log(install, L"Lumbrel: the licence acceptance could not be recorded.");
+        return ERROR_INSTALL_FAILURE;
+    }
+    Log(install, L"Lumbrel: the licence was accepted by LUMBREL_ACCEPT_LICENCE=1.");
+    return ERROR_SUCCESS;
+}
+
 UINT __stdcall LicenceStep(MSIHANDLE install)
 {
-    wchar_t folder[MAX_PATH], exe[MAX_PATH + 16], ini[MAX_PATH + 16];
+    wchar_t folder[MAX_PATH], exe[MAX_PATH + 16];
     UINT result;
 
-    /* Unattended: the administrator who deploys the package accepts on the users' behalf. Only
-     * this property, given as exactly 1, does so; no other is read. */
-    if (PropertyIs(install, L"LUMBREL_ACCEPT_LICENCE", L"1")) {
-        UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
-        if (length == 0 || length >= MAX_PATH) return ERROR_INSTALL_FAILURE;
-        _snwprintf(ini, ARRAYSIZE(ini), L"%ls\\ORVA.INI", folder);
-        ini[ARRAYSIZE(ini) - 1] = L'\0';
-        if (!WritePrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, L"1", ini)) {
-            Log(install, L"Lumbrel: the licence acceptance could not be recorded.");
-            return ERROR_INSTALL_FAILURE;
-        }
-        Log(install, L"Lumbrel: the licence was accepted by LUMBREL_ACCEPT_LICENCE=1.");
-        return ERROR_SUCCESS;
-    }
+    /* Only this property, given as exactly 1, answers for the user; no other is read. */
+    if (PropertyIs(install, L"LUMBREL_ACCEPT_LICENCE", L"1")) return RecordAdministratorsAcceptance(install);
 
-    if (!MakeFreshFolder(folder, ARRAYSIZE(folder))) return ERROR_INSTALL_FAILURE;
+    if (!MakeFreshFolder(folder, ARRAYSIZE(folder))) {
+        Log(install, L"Lumbrel: no temporary folder for OrvaLic.exe.");
+        return ERROR_INSTALL_FAILURE;
+    }
     _snwprintf(exe, ARRAYSIZE(exe), L"%ls\\OrvaLic.exe", folder);
     exe[ARRAYSIZE(exe) - 1] = L'\0';
-    result = ExtractOrvaLic(install, exe) ? RunOrvaLic(install, exe) : ERROR_INSTALL_FAILURE;
+    if (ExtractOrvaLic(install, exe)) {
+        result = RunOrvaLic(install, exe);
+    } else {
+        Log(install, L"Lumbrel: OrvaLic.exe could not be written out of the package.");
+        result = ERROR_INSTALL_FAILURE;
+    }
     DeleteFileW(exe);
     RemoveDirectoryW(folder);
     return result;
