@@ -2,8 +2,9 @@
 # readme_recipes.sh README SETUP_EXE PACKAGE PAYLOAD: runs every command recipe of the README's
 # "For installer authors" section as it stands, from a folder that holds LumbrelSetup.exe and
 # Lumbrel.msi: a bat block as a batch file in Wine's cmd.exe, an sh block in bash with Wine's
-# environment set. Each is an unattended install into C:\Lumbrel Test, and runs twice, each time
-# in a fresh prefix (tests/env/start, from the template of the environment ORVA_TESTENV names):
+# environment set. Each is an unattended install into the folder it names (/D= or INSTALLDIR=),
+# and runs twice, each time in a fresh prefix (tests/env/start, from the template of the
+# environment ORVA_TESTENV names):
 #   - with no ORVA.INI: exit status 0, the payload installed, LicenseAgreed=1 recorded;
 #   - with a directory named ORVA.INI, where nothing can be recorded: nothing installed, and the
 #     installer's refusal as Wine hands it to a Unix parent, its low byte: NSIS's 2, and 67 for
@@ -62,7 +63,17 @@ run() {
 for block in "${blocks[@]}"; do
     language=${block%%$'\t'*}
     body=$(printf '%b' "${block#*$'\t'}")
-    if [[ $body == *msiexec* ]]; then refusal=67; else refusal=2; fi
+    # The folder, C:\..., that the recipe names, as a path below drive_c.
+    if [[ $body == *msiexec* ]]; then
+        refusal=67
+        [[ $body =~ INSTALLDIR=C:\\([^\ \']+) ]]
+    else
+        refusal=2
+        [[ $body =~ /D=C:\\([^\']+) ]]
+    fi
+    folder=${BASH_REMATCH[1]:-}
+    folder=${folder//\\//}
+    [ -n "$folder" ] || { fail "$language block [$body]: names no folder"; continue; }
     for situation in fresh cannot-record; do
         what="$language block [${body%%$'\n'*}], $situation"
         rm -rf "$fresh"
@@ -77,12 +88,12 @@ for block in "${blocks[@]}"; do
         status=$?
         if [ "$situation" = fresh ]; then
             [ "$status" -eq 0 ] || fail "$what: exit status $status, expected 0"
-            cmp -s "$payload" "$drive_c/Lumbrel Test/Lumbrel.txt" || fail "$what: the payload is not installed"
+            cmp -s "$payload" "$drive_c/$folder/Lumbrel.txt" || fail "$what: the payload is not in C:\\$folder"
             cmp -s <(printf '[Installation]\r\nLicenseAgreed=1\r\n') "$drive_c/windows/ORVA.INI" ||
                 fail "$what: ORVA.INI does not record LicenseAgreed=1"
         else
             [ "$status" -eq "$refusal" ] || fail "$what: exit status $status, expected $refusal"
-            [ ! -e "$drive_c/Lumbrel Test" ] || fail "$what: something was installed"
+            [ ! -e "$drive_c/$folder" ] || fail "$what: something was installed"
         fi
         echo "$what: exit status $status"
         bash "$ORVA_ENV_DIR/stop" "$fresh"
