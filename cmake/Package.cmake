@@ -12,6 +12,11 @@ foreach(required EXE VERSION NOTES OUT_DIR)
         message(FATAL_ERROR "Package.cmake: ${required} is not given")
     endif()
 endforeach()
+set(name OrvaLic-${VERSION}-win32)
+set(zip ${OUT_DIR}/${name}.zip)
+# A run that fails leaves no package, not even an earlier one.
+file(REMOVE ${zip})
+
 foreach(setting CERT KEY TIMESTAMP_URL)
     if(NOT "$ENV{ORVA_SIGN_${setting}}" STREQUAL "")
         set(${setting} "$ENV{ORVA_SIGN_${setting}}")
@@ -22,7 +27,6 @@ if((CERT AND NOT KEY) OR (KEY AND NOT CERT))
     message(FATAL_ERROR "Package.cmake: signing needs both a certificate and a key (PEM)")
 endif()
 
-set(name OrvaLic-${VERSION}-win32)
 set(stage ${OUT_DIR}/${name})
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage})
@@ -43,6 +47,14 @@ if(CERT)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "Package.cmake: osslsigncode sign failed (${status})")
     endif()
+    # Whoever packages says which certificate signed, whichever way it was given.
+    find_program(OPENSSL openssl)
+    set(subject "${CERT}")
+    if(OPENSSL)
+        execute_process(COMMAND ${OPENSSL} x509 -noout -subject -nameopt RFC2253 -in ${CERT}
+                        OUTPUT_VARIABLE subject OUTPUT_STRIP_TRAILING_WHITESPACE)
+    endif()
+    message(STATUS "Package: OrvaLic.exe signed with the certificate ${subject}")
 else()
     file(COPY_FILE ${EXE} ${stage}/OrvaLic.exe)
 endif()
@@ -60,8 +72,6 @@ foreach(file OrvaLic.exe CALLING.txt)
 endforeach()
 file(WRITE ${stage}/SHA256SUMS "${sums}")
 
-set(zip ${OUT_DIR}/${name}.zip)
-file(REMOVE ${zip})
 # A fixed date on the entries: the archive carries no build time.
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip "--mtime=2000-01-01 00:00:00 UTC"

@@ -6,6 +6,8 @@
 class TfrmLic : public winui::TForm {
 public:
     explicit TfrmLic(winui::TApplication* owner) noexcept;
+    // Releases the form here, while the controls below still exist: members are destroyed
+    // before the base class's destructor runs, so ~TForm cannot release them.
     ~TfrmLic();
 
     winui::TBitBtn BitBtn1{"BitBtn1"};

@@ -8,8 +8,6 @@ class TIniFile {
 public:
     explicit TIniFile(const char* fileName) noexcept;
 
-    const char* FileName() const noexcept { return fileName_; }
-
     // Sets `key` in `section` to `value` as decimal text; other content of the file stays.
     winui::Error WriteInteger(const char* section, const char* key, int value) const noexcept;
 

@@ -24,6 +24,7 @@ command -v msiinfo >/dev/null || need+=(msitools)
 # The layout and script checks that CI runs with the tests.
 command -v clang-format >/dev/null || need+=(clang-format)
 command -v shellcheck   >/dev/null || need+=(shellcheck)
+/usr/bin/python3 -c 'import pyflakes' 2>/dev/null || need+=(python3-pyflakes)
 # Signing the release package, and the signing test's throw-away certificate.
 command -v osslsigncode >/dev/null || need+=(osslsigncode)
 command -v openssl      >/dev/null || need+=(openssl)

@@ -8,11 +8,12 @@
 
 namespace winui {
 
-Error TControl::Create(const ControlDescription& description, const CreateContext& context) noexcept
+Error TControl::Create(const ControlDescription& description, const DisplayContext& context,
+                       bool firstInTabOrder) noexcept
 {
     description_ = &description;
     const Bounds bounds = ScaleByTextHeight(description.bounds, context.textHeight, context.designTextHeight);
-    if (Error error = CreateWindowFor(description, bounds, context)) return error;
+    if (Error error = CreateWindowFor(description, bounds, context, firstInTabOrder)) return error;
     return Realise(bounds, context);
 }
 
@@ -37,7 +38,7 @@ void TBitBtn::Reset() noexcept
     glyphs_.reset();
 }
 
-Error TControl::ApplyDensity(const CreateContext& context) noexcept
+Error TControl::ApplyDensity(const DisplayContext& context) noexcept
 {
     if (!window_ || !description_) return {};
     return Realise(ScaleByTextHeight(description_->bounds, context.textHeight, context.designTextHeight), context);
@@ -60,11 +61,11 @@ Error TControl::CreateChild(const wchar_t* windowClass, const wchar_t* text, DWO
 
 namespace {
 
-DWORD TabStyle(const ControlDescription& description, const CreateContext& context)
+DWORD TabStyle(const ControlDescription& description, bool firstInTabOrder)
 {
     if (description.tabOrder < 0) return WS_GROUP;
     // One group from the first control in tab order on: the arrow keys walk it like Tab does.
-    return WS_TABSTOP | (context.firstInTabOrder ? WS_GROUP : 0);
+    return WS_TABSTOP | (firstInTabOrder ? WS_GROUP : 0);
 }
 
 bool HighContrastOn()
@@ -93,13 +94,14 @@ HFONT CreateFontFrom(const FontDescription& font, int height) noexcept
 }
 
 Error TLabel::CreateWindowFor(const ControlDescription& description, const Bounds& bounds,
-                              const CreateContext& context) noexcept
+                              const DisplayContext& context, bool firstInTabOrder) noexcept
 {
-    return CreateChild(L"STATIC", description.caption, SS_LEFTNOWORDWRAP | SS_NOPREFIX | TabStyle(description, context),
-                       0, description, bounds, context.parent);
+    return CreateChild(L"STATIC", description.caption,
+                       SS_LEFTNOWORDWRAP | SS_NOPREFIX | TabStyle(description, firstInTabOrder), 0, description, bounds,
+                       context.parent);
 }
 
-Error TLabel::Realise(const Bounds& scaled, const CreateContext& context) noexcept
+Error TLabel::Realise(const Bounds& scaled, const DisplayContext& context) noexcept
 {
     Bounds bounds = scaled;
     if (Description()->autoSize) {
@@ -115,10 +117,10 @@ Error TLabel::Realise(const Bounds& scaled, const CreateContext& context) noexce
     return {};
 }
 
-Error TMemo::CreateWindowFor(const ControlDescription& description, const Bounds& bounds,
-                             const CreateContext& context) noexcept
+Error TMemo::CreateWindowFor(const ControlDescription& description, const Bounds& bounds, const DisplayContext& context,
+                             bool firstInTabOrder) noexcept
 {
-    DWORD style = ES_MULTILINE | TabStyle(description, context);
+    DWORD style = ES_MULTILINE | TabStyle(description, firstInTabOrder);
     if (description.readOnly) style |= ES_READONLY;
     if (description.wantReturns) style |= ES_WANTRETURN;
     if (description.scrollBars == ScrollBars::Vertical) style |= WS_VSCROLL | ES_AUTOVSCROLL;
@@ -129,7 +131,7 @@ Error TMemo::CreateWindowFor(const ControlDescription& description, const Bounds
     return {};
 }
 
-Error TMemo::Realise(const Bounds& bounds, const CreateContext& context) noexcept
+Error TMemo::Realise(const Bounds& bounds, const DisplayContext& context) noexcept
 {
     const HWND memo = Handle();
     const auto firstLine = static_cast<int>(::SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
@@ -175,7 +177,7 @@ Error TMemo::Realise(const Bounds& bounds, const CreateContext& context) noexcep
 Error TMemo::LoadLines(const wchar_t* resourceName) noexcept
 {
     const HMODULE module = ::GetModuleHandleW(nullptr);
-    const HRSRC info = ::FindResourceW(module, resourceName, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    const HRSRC info = ::FindResourceW(module, resourceName, RT_RCDATA);
     const HGLOBAL data = info ? ::LoadResource(module, info) : nullptr;
     const auto* bytes = data ? static_cast<const unsigned char*>(::LockResource(data)) : nullptr;
     if (!bytes) return Error::Format(L"Unable to load the text of %hs", Description()->name);
@@ -194,7 +196,7 @@ Error TMemo::LoadLines(const wchar_t* resourceName) noexcept
 HBRUSH TMemo::OnControlColor(HDC dc) noexcept
 {
     // Read-only edits paint like statics; this one paints like a page.
-    const MemoColours colours = MemoColoursFor(Description()->ownFontIsBlack, HighContrastOn(),
+    const MemoColours colours = MemoColoursFor(Description()->blackText, HighContrastOn(),
                                                ::GetSysColor(COLOR_WINDOWTEXT), ::GetSysColor(COLOR_WINDOW));
     ::SetTextColor(dc, colours.text);
     ::SetBkColor(dc, colours.background);
@@ -220,14 +222,14 @@ LRESULT CALLBACK TMemo::KeyFilter(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 Error TBitBtn::CreateWindowFor(const ControlDescription& description, const Bounds& bounds,
-                               const CreateContext& context) noexcept
+                               const DisplayContext& context, bool firstInTabOrder) noexcept
 {
-    const DWORD style =
-        (description.buttonKind == BitBtnKind::Ok ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | TabStyle(description, context);
+    const DWORD style = (description.buttonKind == BitBtnKind::Ok ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) |
+                        TabStyle(description, firstInTabOrder);
     return CreateChild(L"BUTTON", description.caption, style, 0, description, bounds, context.parent);
 }
 
-Error TBitBtn::Realise(const Bounds& bounds, const CreateContext& context) noexcept
+Error TBitBtn::Realise(const Bounds& bounds, const DisplayContext& context) noexcept
 {
     Place(bounds);
     ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(context.formFont), TRUE);

@@ -25,13 +25,13 @@ MemoColours MemoColoursFor(bool designedBlack, bool highContrast, COLORREF windo
 // stand-in here: the runtime it runs on may never report high contrast.
 extern BOOL(WINAPI* SystemParametersQuery)(UINT action, UINT size, void* value, UINT flags);
 
-// What a control needs from its form to realise its description on this display.
-struct CreateContext {
+// What a control needs from its form to realise its description on this display, at creation
+// and at every change of density.
+struct DisplayContext {
     HWND parent;
     HFONT formFont;
     int textHeight;        // the text height the design is scaled by on this display
     int designTextHeight;  // the same at the design density
-    bool firstInTabOrder;
 };
 
 class TControl {
@@ -46,13 +46,14 @@ public:
     const ControlDescription* Description() const noexcept { return description_; }
 
     virtual ControlKind Kind() const noexcept = 0;
-    Error Create(const ControlDescription& description, const CreateContext& context) noexcept;
+    // `firstInTabOrder`: the control starts the group that the arrow keys walk.
+    Error Create(const ControlDescription& description, const DisplayContext& context, bool firstInTabOrder) noexcept;
     // Forgets the window, which its form has destroyed, and everything made for it, so that the
     // control can be created again as new.
     virtual void Reset() noexcept;
     // Places and sizes the control again, with the form's fonts and glyphs, for the density
     // that `context` describes; what the user did with it (focus, text position) stays.
-    Error ApplyDensity(const CreateContext& context) noexcept;
+    Error ApplyDensity(const DisplayContext& context) noexcept;
 
     // WM_CTLCOLOR*: the brush to paint the control with, or nullptr for the system's default.
     virtual HBRUSH OnControlColor(HDC) noexcept { return nullptr; }
@@ -61,8 +62,8 @@ protected:
     // Creates the window with the control's styles; Realise then places it and gives it its
     // fonts and images, on creation and on every change of density.
     virtual Error CreateWindowFor(const ControlDescription& description, const Bounds& bounds,
-                                  const CreateContext& context) noexcept = 0;
-    virtual Error Realise(const Bounds& bounds, const CreateContext& context) noexcept = 0;
+                                  const DisplayContext& context, bool firstInTabOrder) noexcept = 0;
+    virtual Error Realise(const Bounds& bounds, const DisplayContext& context) noexcept = 0;
     void Place(const Bounds& bounds) const noexcept;
     Error CreateChild(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle,
                       const ControlDescription& description, const Bounds& bounds, HWND parent) noexcept;
@@ -79,8 +80,8 @@ public:
     ControlKind Kind() const noexcept override { return ControlKind::Label; }
 
 private:
-    Error CreateWindowFor(const ControlDescription&, const Bounds&, const CreateContext&) noexcept override;
-    Error Realise(const Bounds&, const CreateContext&) noexcept override;
+    Error CreateWindowFor(const ControlDescription&, const Bounds&, const DisplayContext&, bool) noexcept override;
+    Error Realise(const Bounds&, const DisplayContext&) noexcept override;
 };
 
 class TMemo final : public TControl {
@@ -91,8 +92,8 @@ public:
     void Reset() noexcept override;
 
 private:
-    Error CreateWindowFor(const ControlDescription&, const Bounds&, const CreateContext&) noexcept override;
-    Error Realise(const Bounds&, const CreateContext&) noexcept override;
+    Error CreateWindowFor(const ControlDescription&, const Bounds&, const DisplayContext&, bool) noexcept override;
+    Error Realise(const Bounds&, const DisplayContext&) noexcept override;
     Error LoadLines(const wchar_t* resourceName) noexcept;
     static LRESULT CALLBACK KeyFilter(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR) noexcept;
 
@@ -115,8 +116,8 @@ public:
     void Reset() noexcept override;
 
 private:
-    Error CreateWindowFor(const ControlDescription&, const Bounds&, const CreateContext&) noexcept override;
-    Error Realise(const Bounds&, const CreateContext&) noexcept override;
+    Error CreateWindowFor(const ControlDescription&, const Bounds&, const DisplayContext&, bool) noexcept override;
+    Error Realise(const Bounds&, const DisplayContext&) noexcept override;
     Error CreateGlyphs(BitBtnKind kind, int size) noexcept;
 
     UniqueImageList glyphs_;

@@ -130,8 +130,8 @@ Error TForm::CreateFormFont(int pixelsPerInch) noexcept
     SelectGuard select(dc.get(), created.get());
     TEXTMETRICW metrics = {};
     ::GetTextMetricsW(dc.get(), &metrics);
-    textHeight_ = ScalingTextHeight(metrics.tmHeight, pixelsPerInch, description_.designPixelsPerInch,
-                                    description_.designTextHeight);
+    textHeight_ = TextHeightToScaleBy(metrics.tmHeight, pixelsPerInch, description_.designPixelsPerInch,
+                                      description_.designTextHeight);
     font_ = std::move(created);
     return {};
 }
@@ -151,7 +151,7 @@ void TForm::OnDpiChanged(int pixelsPerInch, const RECT* suggested) noexcept
         textHeight_ = previousTextHeight;
         return;
     }
-    const CreateContext context = {window_, font_.get(), textHeight_, description_.designTextHeight, false};
+    const DisplayContext context = {window_, font_.get(), textHeight_, description_.designTextHeight};
     // A control that cannot take the new density (no memory for its glyphs) keeps its old look.
     for (int i = 0; i < fieldCount_; ++i) static_cast<void>(fields_[i]->ApplyDensity(context));
     PlaceWindow(before.left, before.top);
@@ -195,9 +195,9 @@ Error TForm::CreateControls() noexcept
         TControl* field = FieldNamed(control.name);
         if (!field || field->Kind() != control.kind)
             return Error::Format(L"The form %hs has no field %hs", description_.name, control.name);
-        const CreateContext context = {window_, font_.get(), textHeight_, description_.designTextHeight,
-                                       control.tabOrder >= 0 && control.tabOrder == firstTab};
-        if (Error error = field->Create(control, context)) return error;
+        const DisplayContext context = {window_, font_.get(), textHeight_, description_.designTextHeight};
+        if (Error error = field->Create(control, context, control.tabOrder >= 0 && control.tabOrder == firstTab))
+            return error;
         if (control.kind == ControlKind::BitBtn && control.buttonKind == BitBtnKind::Ok)
             ::SendMessageW(window_, DM_SETDEFID, static_cast<WPARAM>(control.id), 0);
     }

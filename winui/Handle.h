@@ -85,20 +85,16 @@ private:
 template <class T>
 class HeapArray {
 public:
-    HeapArray() = default;
     explicit HeapArray(size_t count) noexcept
-        : data_(static_cast<T*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(T)))),
-          count_(data_ ? count : 0)
+        : data_(static_cast<T*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, count * sizeof(T))))
     {
     }
     T* get() const noexcept { return data_.get(); }
-    size_t size() const noexcept { return count_; }
     explicit operator bool() const noexcept { return static_cast<bool>(data_); }
 
 private:
     static void Free(T* block) noexcept { FreeHeapBlock(block); }
     UniqueHandle<T*, Free> data_;
-    size_t count_ = 0;
 };
 
 }  // namespace winui

@@ -9,7 +9,8 @@ int FontHeightForDensity(int designHeight, int pixelsPerInch, int designPixelsPe
     return ::MulDiv(designHeight, pixelsPerInch, designPixelsPerInch);
 }
 
-int ScalingTextHeight(int measuredTextHeight, int pixelsPerInch, int designPixelsPerInch, int designTextHeight) noexcept
+int TextHeightToScaleBy(int measuredTextHeight, int pixelsPerInch, int designPixelsPerInch,
+                        int designTextHeight) noexcept
 {
     if (pixelsPerInch == designPixelsPerInch || measuredTextHeight <= 0) return designTextHeight;
     return measuredTextHeight;

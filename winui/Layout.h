@@ -30,7 +30,7 @@ struct ControlDescription {
     bool autoSize = false;                     // label: fits itself to its caption
     const char* focusControl = nullptr;        // label: the control it names, for screen readers
     const FontDescription* ownFont = nullptr;  // nullptr: the form's font
-    bool ownFontIsBlack = false;               // memo: black text instead of the system colour
+    bool blackText = false;                    // memo: black text instead of the system colour
     bool readOnly = false;
     bool wordWrap = false;
     bool wantReturns = false;
@@ -77,8 +77,8 @@ int FontHeightForDensity(int designHeight, int pixelsPerInch, int designPixelsPe
 // The text height that the design's positions and sizes are scaled by: on a display of the
 // design density the design's own, whatever the font measures there (a substitute face must not
 // move every control); on any other density the form font's measured text height.
-int ScalingTextHeight(int measuredTextHeight, int pixelsPerInch, int designPixelsPerInch,
-                      int designTextHeight) noexcept;
+int TextHeightToScaleBy(int measuredTextHeight, int pixelsPerInch, int designPixelsPerInch,
+                        int designTextHeight) noexcept;
 
 // A design value scaled by actual text height / design text height, rounded to nearest.
 int ScaleByTextHeight(int value, int textHeight, int designTextHeight) noexcept;

@@ -24,6 +24,9 @@ fi
 fresh=$shared/recipe
 work=$(mktemp -d)
 trap 'bash "$ORVA_ENV_DIR/stop" "$fresh"; rm -rf "$work"' EXIT
+# Interrupted, it still stops the environment it made (bash runs no EXIT trap on a signal).
+trap 'exit 130' INT
+trap 'exit 143' TERM
 cp "$setup" "$package" "$work/"
 
 # The blocks as LANGUAGE<TAB>BODY (newlines as \n), in the README's order.

@@ -2,8 +2,9 @@
 # Each check here is a condition kept as written and run through eval, so that the report can
 # name it: the variables it reads are expanded there, not here.
 # shellcheck disable=SC2016,SC2034
-# package_test.sh SOURCE_DIR BUILD_DIR EXE VERSION SIGNED: runs the README's package command,
-# cmake --build --preset package, and checks OrvaLic-VERSION-win32.zip in BUILD_DIR: exactly
+# package_test.sh SOURCE_DIR BUILD_DIR EXE VERSION SIGNED: builds the package target of the build
+# in BUILD_DIR (the README's cmake --build --preset package, where BUILD_DIR is the preset's),
+# and checks OrvaLic-VERSION-win32.zip in BUILD_DIR: exactly
 # OrvaLic.exe, CALLING.txt and SHA256SUMS; the sums hold; CALLING.txt is docs/CALLING.txt with
 # CRLF line ends; OrvaLic.exe is EXE itself, or with SIGNED=1 (a certificate in the cache) EXE
 # once its signature is removed.
@@ -15,12 +16,11 @@ work=$build/package-test
 rm -rf "$work"
 mkdir -p "$work"
 
-
 zip=$build/OrvaLic-$version-win32.zip
 rm -f "$zip"
 # A certificate in the environment is not one the cache asked for.
-( cd "$source" && env -u ORVA_SIGN_CERT -u ORVA_SIGN_KEY -u ORVA_SIGN_TIMESTAMP_URL \
-      cmake --build --preset package ) >"$work/package.log" 2>&1
+env -u ORVA_SIGN_CERT -u ORVA_SIGN_KEY -u ORVA_SIGN_TIMESTAMP_URL \
+    cmake --build "$build" --target package_zip >"$work/package.log" 2>&1
 status=$?
 check "the package command exits 0" eval '[ $status -eq 0 ] || { cat "$work/package.log"; false; }'
 check "it makes $(basename "$zip")" eval '[ -f "$zip" ]'

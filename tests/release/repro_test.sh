@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # repro_test.sh SOURCE_DIR EXE WORK_DIR: builds the product once more, from a copy of the sources
-# at another path and in a build tree of its own, and compares that OrvaLic.exe with EXE byte
-# for byte. A time stamp, a path or anything else that differs between builds shows up here.
+# at another path and in a build tree of its own, configured for the product alone (no tests,
+# examples or benchmark, so none of their tools is looked for), and compares that OrvaLic.exe
+# with EXE byte for byte. A time stamp, a path or anything else that differs between builds
+# shows up here.
 set -euo pipefail
 source=$(cd "$1" && pwd)
 exe=$2
@@ -19,7 +21,13 @@ for package in g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-d
 done
 
 cd "$copy"
-cmake --preset mingw-i686 >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+cmake --preset mingw-i686 -DBUILD_TESTING=OFF -DORVA_BUILD_EXAMPLES=OFF -DORVA_BUILD_BENCHMARK=OFF \
+    >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+# The tools of the tests, the examples and the benchmark were not even looked for.
+if looked=$(grep -E '^(ORVA_MAKENSIS|ORVA_WIXL|ORVA_HOST_CC|ORVA_GTEST_SOURCE_DIR|ORVA_OBJDUMP)[:=]' build/CMakeCache.txt); then
+    echo "FAILED: the product alone looked for a tool of the rest: $looked"
+    exit 1
+fi
 cmake --build --preset mingw-i686 --target OrvaLic >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 again=$copy/build/app/OrvaLic.exe
 

@@ -4,11 +4,13 @@
 # shellcheck disable=SC2016,SC2034
 # sign_test.sh SOURCE_DIR BUILD_DIR EXE VERSION WORK_DIR: signs the package with a throw-away
 # self-signed code-signing certificate, given as the package target passes its cache variables
-# (-DCERT, -DKEY to the package script) and through the environment to the README's command
-# (ORVA_SIGN_CERT=... ORVA_SIGN_KEY=... cmake --build --preset package, whose zip it then takes
-# out of BUILD_DIR). Checks that osslsigncode verify passes with that certificate as the CA, that
-# removing the signature gives back EXE's bytes, that one changed byte fails verification, and
-# that a certificate without its key is refused. Leaves the signed exe in
+# (-DCERT, -DKEY to the package script) and through the environment to the package target of
+# the build in BUILD_DIR (ORVA_SIGN_CERT=... ORVA_SIGN_KEY=... cmake --build BUILD_DIR --target
+# package_zip, the README's command where BUILD_DIR is the preset's; its zip is then taken out of
+# BUILD_DIR). Checks that each route says it signed, and with which certificate, that osslsigncode
+# verify passes with that certificate as the CA, that removing the signature gives back EXE's
+# bytes, that one changed byte fails verification, and that a certificate without its key is
+# refused and leaves no package, not even an earlier one. Leaves the signed exe in
 # WORK_DIR/signed/OrvaLic.exe for the end-to-end run.
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=../support/checks.sh
@@ -18,7 +20,6 @@ rm -rf "$work"
 mkdir -p "$work/signed"
 # Only what each case gives: no certificate or time-stamp server of the caller's.
 unset ORVA_SIGN_CERT ORVA_SIGN_KEY ORVA_SIGN_TIMESTAMP_URL
-
 
 cert=$work/cert.pem key=$work/key.pem
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$key" -out "$cert" -days 2 \
@@ -43,11 +44,13 @@ for route in cache environment; do
     else
         mkdir -p "$out"
         rm -f "$build/$zip"
-        (cd "$source" && ORVA_SIGN_CERT=$cert ORVA_SIGN_KEY=$key cmake --build --preset package) \
+        ORVA_SIGN_CERT=$cert ORVA_SIGN_KEY=$key cmake --build "$build" --target package_zip \
             >"$out.log" 2>&1 && mv "$build/$zip" "$out/"
     fi
     status=$?
     check "$route: the package is made" eval '[ $status -eq 0 ] && [ -f "$out/$zip" ] || { cat "$out.log"; false; }'
+    check "$route: the package command says it signed, and with which certificate" \
+        eval 'grep -q "OrvaLic.exe signed with the certificate subject=CN=OrvaLic test signer" "$out.log"'
     mkdir -p "$out/unpacked"
     (cd "$out/unpacked" && cmake -E tar xf "../$zip")
     signed=$out/unpacked/OrvaLic.exe
@@ -74,9 +77,11 @@ status=$?
 check "verification of the changed exe fails (status 1, digest mismatch)" \
     eval '[ $status -eq 1 ] && grep -q "MISMATCH" "$work/tampered.log" || { cat "$work/tampered.log"; false; }'
 
+mkdir -p "$work/half"
+echo "an earlier package" >"$work/half/$zip"
 ORVA_SIGN_CERT=$cert package "$work/half"
 status=$?
-check "a certificate without its key is refused (status 1), no package" \
+check "a certificate without its key is refused (status 1), no package, not even the earlier one" \
     eval '[ $status -eq 1 ] && [ ! -e "$work/half/$zip" ] && grep -q "both a certificate and a key" "$work/half.log"'
 
 checks_done

@@ -39,15 +39,15 @@ struct ScalingCase {
     int measuredTextHeight, pixelsPerInch, expected;
 };
 
-class ScalingTextHeight : public testing::TestWithParam<ScalingCase> {};
+class TextHeightToScaleBy : public testing::TestWithParam<ScalingCase> {};
 
-TEST_P(ScalingTextHeight, IsTheDesignsAtTheDesignDensityTheMeasuredOneElsewhere)
+TEST_P(TextHeightToScaleBy, IsTheDesignsAtTheDesignDensityTheMeasuredOneElsewhere)
 {
     const ScalingCase& c = GetParam();
-    EXPECT_EQ(winui::ScalingTextHeight(c.measuredTextHeight, c.pixelsPerInch, 96, 13), c.expected);
+    EXPECT_EQ(winui::TextHeightToScaleBy(c.measuredTextHeight, c.pixelsPerInch, 96, 13), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(FormFont, ScalingTextHeight,
+INSTANTIATE_TEST_SUITE_P(FormFont, TextHeightToScaleBy,
                          testing::Values(
                              // At 96 a substitute face (12 or 16 pixels high) leaves the design's numbers alone.
                              ScalingCase{13, 96, 13}, ScalingCase{12, 96, 13}, ScalingCase{16, 96, 13},
@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(FormFont, ScalingTextHeight,
 TEST(ScaledDesign, AtTheDesignDensityIsTheDesignWhateverTheFontMeasures)
 {
     const winui::Bounds memo = {8, 29, 577, 332};
-    EXPECT_EQ(winui::ScaleByTextHeight(memo, winui::ScalingTextHeight(12, 96, 96, 13), 13), memo);
+    EXPECT_EQ(winui::ScaleByTextHeight(memo, winui::TextHeightToScaleBy(12, 96, 96, 13), 13), memo);
     // 577 x 20/13 = 887.7 and 332 x 20/13 = 510.8.
-    EXPECT_EQ(winui::ScaleByTextHeight(memo, winui::ScalingTextHeight(20, 144, 96, 13), 13),
+    EXPECT_EQ(winui::ScaleByTextHeight(memo, winui::TextHeightToScaleBy(20, 144, 96, 13), 13),
               (winui::Bounds{12, 45, 888, 511}));
 }
 
