@@ -22,13 +22,13 @@ void TfrmLic::AppOnDeActivate(winui::TObject*) noexcept
         ::SetWindowPos(frmLic->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-winui::Error RunLicenseAgreement() noexcept
+base::Error RunLicenseAgreement() noexcept
 {
     std::optional<TIniFile> iniFile(std::in_place, "ORVA.INI");
     winui::Application->OnDeactivate = &TfrmLic::AppOnDeActivate;
 
     std::optional<TfrmLic> dialog(std::in_place, winui::Application);
-    winui::Error error = dialog->Create();
+    base::Error error = dialog->Create();
     frmLic = &*dialog;
 
     if (!error) {

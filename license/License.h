@@ -25,4 +25,4 @@ extern TfrmLic* frmLic;
 
 // Shows the agreement and records the answer as LicenseAgreed in section Installation of
 // ORVA.INI. An error is returned once both the settings file and the dialog are released.
-winui::Error RunLicenseAgreement() noexcept;
+base::Error RunLicenseAgreement() noexcept;

@@ -4,11 +4,11 @@
 
 TIniFile::TIniFile(const char* fileName) noexcept { ::lstrcpynA(fileName_, fileName, sizeof fileName_); }
 
-winui::Error TIniFile::WriteInteger(const char* section, const char* key, int value) const noexcept
+base::Error TIniFile::WriteInteger(const char* section, const char* key, int value) const noexcept
 {
     char text[12];  // every int, its sign and the terminating zero
     ::wsprintfA(text, "%d", value);
     if (!::WritePrivateProfileStringA(section, key, text, fileName_))
-        return winui::Error::Format(L"Unable to write to %hs", fileName_);
+        return base::Error::Format(L"Unable to write to %hs", fileName_);
     return {};
 }

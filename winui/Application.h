@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
-#include "Error.h"
+#include "base/Error.h"
 #include "Handle.h"
 
 namespace winui {
+
+using base::Error;
 
 class TObject {
 protected:
@@ -65,9 +67,5 @@ private:
 
 // The one application object, alive from start-up to shutdown.
 extern TApplication* Application;
-
-// The program's start and end around `run`: safe DLL search, common controls, the application
-// object; an error from any of them is shown by the top-level handler. Returns the exit status.
-int RunProgram(Error (*run)()) noexcept;
 
 }  // namespace winui

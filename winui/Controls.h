@@ -4,11 +4,13 @@
 
 #include <windows.h>
 
-#include "Error.h"
+#include "base/Error.h"
 #include "Handle.h"
 #include "Layout.h"
 
 namespace winui {
+
+using base::Error;
 
 // A font as described, `height` pixels high (negative: character height).
 HFONT CreateFontFrom(const FontDescription& font, int height) noexcept;

@@ -6,11 +6,13 @@
 
 #include "Application.h"
 #include "Controls.h"
-#include "Error.h"
+#include "base/Error.h"
 #include "Handle.h"
 #include "Layout.h"
 
 namespace winui {
+
+using base::Error;
 
 constexpr int mrNone = 0;
 constexpr int mrOk = IDOK;

@@ -74,7 +74,7 @@ protected:
 TEST_F(IniFile, CreatesTheFileWithTheSectionAndKey)
 {
     const TIniFile ini(path_.c_str());
-    const winui::Error error = ini.WriteInteger("Installation", "LicenseAgreed", 1);
+    const base::Error error = ini.WriteInteger("Installation", "LicenseAgreed", 1);
     ASSERT_FALSE(error) << Narrow(error.Message());
     EXPECT_EQ(FileBytes(), "[Installation]\r\nLicenseAgreed=1\r\n");
 }
@@ -83,7 +83,7 @@ TEST_F(IniFile, ReplacesTheValueOfAnExistingKey)
 {
     const TIniFile ini(path_.c_str());
     ASSERT_FALSE(ini.WriteInteger("Installation", "LicenseAgreed", 1));
-    const winui::Error error = ini.WriteInteger("Installation", "LicenseAgreed", 0);
+    const base::Error error = ini.WriteInteger("Installation", "LicenseAgreed", 0);
     ASSERT_FALSE(error) << Narrow(error.Message());
     EXPECT_EQ(FileBytes(), "[Installation]\r\nLicenseAgreed=0\r\n");
 }
@@ -107,7 +107,7 @@ TEST_P(IniFileMerge, ChangesOnlyTheEntry)
 {
     const MergeCase& c = GetParam();
     WriteFileBytes(c.before);
-    const winui::Error error = TIniFile(path_.c_str()).WriteInteger("Installation", "LicenseAgreed", c.value);
+    const base::Error error = TIniFile(path_.c_str()).WriteInteger("Installation", "LicenseAgreed", c.value);
     ASSERT_FALSE(error) << Narrow(error.Message());
     EXPECT_EQ(FileBytes(), c.after);
 }
@@ -142,7 +142,7 @@ TEST_F(IniFile, WritesAnyIntAsDecimalText)
 TEST_F(IniFile, AFolderInPlaceOfTheFileIsAnErrorNamingIt)
 {
     ASSERT_TRUE(::CreateDirectoryA(path_.c_str(), nullptr));
-    const winui::Error error = TIniFile(path_.c_str()).WriteInteger("Installation", "LicenseAgreed", 1);
+    const base::Error error = TIniFile(path_.c_str()).WriteInteger("Installation", "LicenseAgreed", 1);
     ASSERT_TRUE(error);
     EXPECT_EQ(Narrow(error.Message()), "Unable to write to " + path_);
 }

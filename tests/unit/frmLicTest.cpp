@@ -158,7 +158,7 @@ protected:
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
         ::InitCommonControlsEx(&controls);
         application_ = new winui::TApplication;
-        const winui::Error error = application_->Create();
+        const base::Error error = application_->Create();
         if (error) applicationError_ = error.Message();
         winui::Application = application_;
         design_ = MeasureDesign();
@@ -178,7 +178,7 @@ protected:
     {
         ASSERT_TRUE(applicationError_.empty()) << Narrow(applicationError_);
         form_ = std::make_unique<TfrmLic>(application_);
-        const winui::Error error = form_->Create();
+        const base::Error error = form_->Create();
         ASSERT_FALSE(error) << error.Message();
         dialog_ = form_->Handle();
         ASSERT_TRUE(::IsWindow(dialog_));
@@ -463,7 +463,7 @@ TEST_F(frmLic, CreatedAgainAfterReleaseIsAsNew)
     EXPECT_EQ(form_->Memo1.Handle(), nullptr);
     EXPECT_EQ(form_->BitBtn1.Handle(), nullptr);
 
-    const winui::Error error = form_->Create();
+    const base::Error error = form_->Create();
     ASSERT_FALSE(error) << error.Message();
     EXPECT_TRUE(WindowText(form_->Memo1.Handle()) == ReadAgreementFile()) << "the text box is empty or differs";
     const HFONT formFont = reinterpret_cast<HFONT>(::SendMessageW(form_->Handle(), WM_GETFONT, 0, 0));

@@ -2,7 +2,7 @@
 
 #include <stdarg.h>
 
-namespace winui {
+namespace base {
 
 Error Error::Format(const wchar_t* format, ...) noexcept
 {
@@ -19,4 +19,4 @@ Error Error::Format(const wchar_t* format, ...) noexcept
     return error;
 }
 
-}  // namespace winui
+}  // namespace base

@@ -1,10 +1,10 @@
 #pragma once
-// The one error type: a formatted message, raised where a call fails and reported once at the
-// top. Returned, not thrown: the program links no C++ unwinder.
+// The one error type of every layer: a formatted message, raised where a call fails and
+// reported once at the top. Returned, not thrown: the program links no C++ unwinder.
 
 #include <windows.h>
 
-namespace winui {
+namespace base {
 
 class [[nodiscard]] Error {
 public:
@@ -20,4 +20,4 @@ private:
     wchar_t message_[256] = {};
 };
 
-}  // namespace winui
+}  // namespace base
