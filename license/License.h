@@ -1,6 +1,7 @@
 #pragma once
 // The licence agreement step: ask once, record the answer, end.
 
+#include "frmLicIds.h"
 #include "winui/Form.h"
 
 class TfrmLic : public winui::TForm {
@@ -10,10 +11,10 @@ public:
     // before the base class's destructor runs, so ~TForm cannot release them.
     ~TfrmLic();
 
-    winui::TBitBtn BitBtn1{"BitBtn1"};
-    winui::TBitBtn BitBtn2{"BitBtn2"};
-    winui::TMemo Memo1{"Memo1"};
-    winui::TLabel Label1{"Label1"};
+    winui::TBitBtn BitBtn1{frmLicIds::kBitBtn1};
+    winui::TBitBtn BitBtn2{frmLicIds::kBitBtn2};
+    winui::TMemo Memo1{frmLicIds::kMemo1};
+    winui::TLabel Label1{frmLicIds::kLabel1};
 
     // Keeps the dialog in front once the user has switched to another application. Attached
     // before any dialog exists, so it acts on frmLic, never on an instance of its own.

@@ -19,7 +19,7 @@ inline constexpr ControlDescription kControls[] = {
         .bounds = {8, 8, 451, 13},
         .caption = L"Please read the License Agreement carefully, then click \"I Accept\" to proceed.",
         .autoSize = true,
-        .focusControl = "Memo1",
+        .focusControl = frmLicIds::kMemo1,
     },
     {
         .kind = ControlKind::BitBtn,

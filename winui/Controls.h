@@ -38,12 +38,13 @@ struct DisplayContext {
 
 class TControl {
 public:
-    explicit TControl(const char* name) noexcept : name_(name) {}
+    // Bound to the entry of its form's description with the same id.
+    explicit TControl(int id) noexcept : id_(id) {}
     virtual ~TControl() = default;
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
-    const char* Name() const noexcept { return name_; }
+    int Id() const noexcept { return id_; }
     HWND Handle() const noexcept { return window_; }
     const ControlDescription* Description() const noexcept { return description_; }
 
@@ -71,7 +72,7 @@ protected:
                       const ControlDescription& description, const Bounds& bounds, HWND parent) noexcept;
 
 private:
-    const char* name_;
+    int id_;
     HWND window_ = nullptr;
     const ControlDescription* description_ = nullptr;
 };

@@ -2,8 +2,6 @@
 
 #include "SystemFunction.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -175,10 +173,10 @@ void TForm::OnDpiChanged(int pixelsPerInch, const RECT* suggested) noexcept
     ::SetWindowPos(window_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TControl* TForm::FieldNamed(const char* name) const noexcept
+TControl* TForm::FieldWithId(int id) const noexcept
 {
     for (int i = 0; i < fieldCount_; ++i)
-        if (strcmp(fields_[i]->Name(), name) == 0) return fields_[i];
+        if (fields_[i]->Id() == id) return fields_[i];
     return nullptr;
 }
 
@@ -192,7 +190,7 @@ Error TForm::CreateControls() noexcept
     // In the order of the description, as they were designed.
     for (int i = 0; i < description_.controls.count; ++i) {
         const ControlDescription& control = description_.controls.items[i];
-        TControl* field = FieldNamed(control.name);
+        TControl* field = FieldWithId(control.id);
         if (!field || field->Kind() != control.kind)
             return Error::Format(L"The form %hs has no field %hs", description_.name, control.name);
         const DisplayContext context = {window_, font_.get(), textHeight_, description_.designTextHeight};
@@ -219,7 +217,7 @@ void TForm::ArrangeWindowOrder() noexcept
             if (!control || control->tabOrder != order) continue;
             for (int j = 0; j < fieldCount_; ++j) {
                 const ControlDescription* label = fields_[j]->Description();
-                if (label && label->focusControl && strcmp(label->focusControl, control->name) == 0)
+                if (label && label->focusControl != 0 && label->focusControl == control->id)
                     place(fields_[j]->Handle());
             }
             place(fields_[i]->Handle());

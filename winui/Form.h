@@ -68,7 +68,7 @@ private:
     Error CreateControls() noexcept;
     void ArrangeWindowOrder() noexcept;
     void KeepOnlyMoveAndClose() noexcept;
-    TControl* FieldNamed(const char* name) const noexcept;
+    TControl* FieldWithId(int id) const noexcept;
     static bool IsModifiedEnterOrEscape(const MSG& message) noexcept;
 
     TApplication* owner_;

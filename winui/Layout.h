@@ -28,7 +28,7 @@ struct ControlDescription {
     int tabOrder = -1;  // -1: the control takes no focus
     const wchar_t* caption = nullptr;
     bool autoSize = false;                     // label: fits itself to its caption
-    const char* focusControl = nullptr;        // label: the control it names, for screen readers
+    int focusControl = 0;                      // label: the id of the control it names, for screen readers
     const FontDescription* ownFont = nullptr;  // nullptr: the form's font
     bool blackText = false;                    // memo: black text instead of the system colour
     bool readOnly = false;

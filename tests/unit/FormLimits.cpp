@@ -26,7 +26,7 @@ constexpr int kFields = 17;
 
 constexpr FormDescription kForm = {.name = "limits", .caption = L"", .controls = kControls};
 
-TLabel label{"Label"};
+TLabel label{1};
 TControl* const kFieldList[kFields] = {&label};
 
 class TLimits : public TForm {
