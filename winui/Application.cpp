@@ -32,7 +32,8 @@ void TitleFromModuleName(wchar_t* title, int capacity)
 
 TApplication::~TApplication()
 {
-    if (window_) ::DestroyWindow(window_);
+    // Before its class is unregistered.
+    window_.reset();
     ::UnregisterClassW(kWindowClass, ::GetModuleHandleW(nullptr));
 }
 
@@ -57,20 +58,20 @@ Error TApplication::Create() noexcept
 
     // A zero-sized popup: never seen, yet it can carry the taskbar entry and the icon.
     const int x = ::GetSystemMetrics(SM_CXSCREEN) / 2, y = ::GetSystemMetrics(SM_CYSCREEN) / 2;
-    window_ = ::CreateWindowExW(0, kWindowClass, title_,
-                                WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
-                                nullptr, nullptr, instance, this);
+    // WM_NCCREATE hands the window to window_.
+    ::CreateWindowExW(0, kWindowClass, title_, WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x,
+                      y, 0, 0, nullptr, nullptr, instance, this);
     if (!window_) return Error::Format(L"Unable to create the application window");
     // The taskbar shows the window's own icons.
-    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
-    ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+    ::SendMessageW(window_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+    ::SendMessageW(window_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
     return {};
 }
 
 void TApplication::BeginModal(HWND form) noexcept
 {
     modalForm_ = form;
-    ::SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+    ::SetWindowPos(window_.get(), nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
@@ -87,7 +88,7 @@ LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wPar
 {
     if (message == WM_NCCREATE) {
         auto* self = static_cast<TApplication*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window_ = window;
+        self->window_.reset(window);
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     auto* self = reinterpret_cast<TApplication*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -105,7 +106,7 @@ LRESULT TApplication::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noex
     case WM_SYSCOMMAND:
         // A taskbar's Close sends the command to this window, which the modal form keeps
         // disabled: the system would ignore it there.
-        if ((wParam & 0xFFF0) != SC_CLOSE) return ::DefWindowProcW(window_, message, wParam, lParam);
+        if ((wParam & 0xFFF0) != SC_CLOSE) return ::DefWindowProcW(window_.get(), message, wParam, lParam);
         [[fallthrough]];
     case WM_CLOSE:
         // Closing the taskbar entry closes the modal form as its close box would; the
@@ -113,12 +114,16 @@ LRESULT TApplication::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noex
         if (modalForm_) ::PostMessageW(modalForm_, WM_CLOSE, 0, 0);
         return 0;
     case WM_QUERYENDSESSION: return TRUE;
+    case WM_NCDESTROY: {
+        const HWND window = window_.release();
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
     case WM_ENDSESSION:
         // The session ends: leave at once, recording nothing. While the dialog waits for its
         // answer that is a normal end; once an error is being reported, it is still a failure.
         if (wParam) ::ExitProcess(sessionEndExitStatus_);
         return 0;
-    default: return ::DefWindowProcW(window_, message, wParam, lParam);
+    default: return ::DefWindowProcW(window_.get(), message, wParam, lParam);
     }
 }
 
@@ -129,13 +134,13 @@ void TApplication::OnActivateApp(bool active) noexcept
         return;
     }
     NormalizeTopMosts();
-    ::PostMessageW(window_, kDeactivateNotice, 0, 0);
+    ::PostMessageW(window_.get(), kDeactivateNotice, 0, 0);
 }
 
 BOOL CALLBACK TApplication::CollectTopMost(HWND window, LPARAM selfParam) noexcept
 {
     auto* self = reinterpret_cast<TApplication*>(selfParam);
-    if (window != self->window_ && ::IsWindowVisible(window) &&
+    if (window != self->window_.get() && ::IsWindowVisible(window) &&
         (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) &&
         self->topMostCount_ < static_cast<int>(ARRAYSIZE(self->topMosts_)))
         self->topMosts_[self->topMostCount_++] = window;

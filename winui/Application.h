@@ -30,7 +30,7 @@ public:
     // executable's file name and carrying the icon resource "MAINICON".
     Error Create() noexcept;
 
-    HWND Handle() const noexcept { return window_; }
+    HWND Handle() const noexcept { return window_.get(); }
 
     // Raised from the message loop, after the application has put its own topmost windows
     // out of the topmost band, whenever another application becomes active.
@@ -55,7 +55,7 @@ private:
     void RestoreTopMosts() noexcept;
     static BOOL CALLBACK CollectTopMost(HWND window, LPARAM self) noexcept;
 
-    HWND window_ = nullptr;
+    UniqueWindow window_;
     HWND modalForm_ = nullptr;
     UINT sessionEndExitStatus_ = 0;
     UniqueIcon bigIcon_;

@@ -89,14 +89,15 @@ void TApplication::ShowError(const Error& error) noexcept
     // reach the box they see. A window owned by a topmost one is topmost itself: the box comes
     // into the band with its owner (MB_TOPMOST alone leaves it out under Wine).
     if (window_)
-        ::SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ::SetWindowPos(window_.get(), HWND_TOPMOST, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     int answer = 0;
     do {
         // The box first, and the standard error handle only where no box could be seen (no
         // application window means no desktop): that handle can be broken (under Wine, with
         // the Unix descriptors closed, it is the server's own socket), and a write to it ends
         // the process at once with status 0, reporting success.
-        answer = ::MessageBoxW(window_, error.Message(), title_[0] ? title_ : L"Error",
+        answer = ::MessageBoxW(window_.get(), error.Message(), title_[0] ? title_ : L"Error",
                                MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST | MB_SETFOREGROUND);
     } while (DropQuitRequests() && answer != 0 && window_);
     if (answer == 0 || !window_) WriteToStandardError(error.Message());

@@ -58,14 +58,14 @@ TForm::TForm(TApplication* owner, const FormDescription& description, TControl* 
 // its own destructor, and only a window it left behind is destroyed here.
 TForm::~TForm()
 {
-    if (window_) ::DestroyWindow(window_);
+    // Before the form's font, which the window's controls still use.
+    window_.reset();
 }
 
 void TForm::Release() noexcept
 {
     if (!window_) return;
-    ::DestroyWindow(window_);
-    window_ = nullptr;
+    window_.reset();
     font_.reset();
     for (int i = 0; i < fieldCount_; ++i) fields_[i]->Reset();
 }
@@ -75,18 +75,18 @@ Error TForm::Create() noexcept
     if (window_) return {};
     EmptyDialogTemplate dialogTemplate = {};
     dialogTemplate.header.style = kFormStyle;
-    window_ =
-        ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &dialogTemplate.header,
-                                     owner_ ? owner_->Handle() : nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
+    // WM_INITDIALOG hands the window to window_.
+    ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &dialogTemplate.header,
+                                 owner_ ? owner_->Handle() : nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
     if (!window_) return Error::Format(L"Unable to create the window %hs", description_.name);
     // A change of density is handled here, by the form's own rule; the dialog manager must not
     // stretch the window or its controls as well.
-    DisableDialogScaling(window_);
-    if (Error error = CreateFormFont(DensityOf(window_))) {
+    DisableDialogScaling(window_.get());
+    if (Error error = CreateFormFont(DensityOf(window_.get()))) {
         Release();
         return error;
     }
-    ::SetWindowTextW(window_, description_.caption);
+    ::SetWindowTextW(window_.get(), description_.caption);
     KeepOnlyMoveAndClose();
     PlaceWindow(description_.designLeft, description_.designTop);
 
@@ -103,18 +103,18 @@ void TForm::PlaceWindow(int left, int top) noexcept
     const int clientWidth = ScaleByTextHeight(description_.clientWidth, textHeight_, description_.designTextHeight);
     const int clientHeight = ScaleByTextHeight(description_.clientHeight, textHeight_, description_.designTextHeight);
     RECT frame = {0, 0, clientWidth, clientHeight};
-    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
-                         static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE)));
+    ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongPtrW(window_.get(), GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongPtrW(window_.get(), GWL_EXSTYLE)));
     int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    ::SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(window_.get(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     // The frame's metrics can differ from the system's at another density: correct by what the
     // client area came out as.
     RECT client;
-    ::GetClientRect(window_, &client);
+    ::GetClientRect(window_.get(), &client);
     if (client.right != clientWidth || client.bottom != clientHeight) {
         width += clientWidth - client.right;
         height += clientHeight - client.bottom;
-        ::SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(window_.get(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -140,7 +140,7 @@ void TForm::OnDpiChanged(int pixelsPerInch, const RECT* suggested) noexcept
     // design density the message is no real one, and a window sized by it would be absurd.
     if (pixelsPerInch < kLeastPixelsPerInch || pixelsPerInch > kMostPixelsPerInch) return;
     RECT before;
-    ::GetWindowRect(window_, &before);
+    ::GetWindowRect(window_.get(), &before);
     // The controls still use the old font until each has the new one.
     UniqueFont previous = std::move(font_);
     const int previousTextHeight = textHeight_;
@@ -149,19 +149,19 @@ void TForm::OnDpiChanged(int pixelsPerInch, const RECT* suggested) noexcept
         textHeight_ = previousTextHeight;
         return;
     }
-    const DisplayContext context = {window_, font_.get(), textHeight_, description_.designTextHeight};
+    const DisplayContext context = {window_.get(), font_.get(), textHeight_, description_.designTextHeight};
     // A control that cannot take the new density (no memory for its glyphs) keeps its old look.
     for (int i = 0; i < fieldCount_; ++i) static_cast<void>(fields_[i]->ApplyDensity(context));
     PlaceWindow(before.left, before.top);
 
     RECT after;
-    ::GetWindowRect(window_, &after);
+    ::GetWindowRect(window_.get(), &after);
     const int width = after.right - after.left, height = after.bottom - after.top;
     POINT corner = {suggested ? suggested->left : (before.left + before.right - width) / 2,
                     suggested ? suggested->top : (before.top + before.bottom - height) / 2};
     // The suggestion names the monitor; the window stays wholly on its work area where it fits.
     const HMONITOR monitor = suggested ? ::MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST)
-                                       : ::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+                                       : ::MonitorFromWindow(window_.get(), MONITOR_DEFAULTTONEAREST);
     MONITORINFO info = {};
     info.cbSize = sizeof info;
     if (monitor && ::GetMonitorInfoW(monitor, &info)) {
@@ -170,7 +170,7 @@ void TForm::OnDpiChanged(int pixelsPerInch, const RECT* suggested) noexcept
         corner.x = std::max(work.left, std::min(corner.x, work.right - width));
         corner.y = std::max(work.top, std::min(corner.y, work.bottom - height));
     }
-    ::SetWindowPos(window_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(window_.get(), nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TControl* TForm::FieldWithId(int id) const noexcept
@@ -193,11 +193,11 @@ Error TForm::CreateControls() noexcept
         TControl* field = FieldWithId(control.id);
         if (!field || field->Kind() != control.kind)
             return Error::Format(L"The form %hs has no field %hs", description_.name, control.name);
-        const DisplayContext context = {window_, font_.get(), textHeight_, description_.designTextHeight};
+        const DisplayContext context = {window_.get(), font_.get(), textHeight_, description_.designTextHeight};
         if (Error error = field->Create(control, context, control.tabOrder >= 0 && control.tabOrder == firstTab))
             return error;
         if (control.kind == ControlKind::BitBtn && control.buttonKind == BitBtnKind::Ok)
-            ::SendMessageW(window_, DM_SETDEFID, static_cast<WPARAM>(control.id), 0);
+            ::SendMessageW(window_.get(), DM_SETDEFID, static_cast<WPARAM>(control.id), 0);
     }
     return {};
 }
@@ -227,7 +227,7 @@ void TForm::ArrangeWindowOrder() noexcept
 
 void TForm::KeepOnlyMoveAndClose() noexcept
 {
-    const HMENU menu = ::GetSystemMenu(window_, FALSE);
+    const HMENU menu = ::GetSystemMenu(window_.get(), FALSE);
     if (!menu) return;
     for (int i = ::GetMenuItemCount(menu) - 1; i >= 0; --i) {
         const UINT id = ::GetMenuItemID(menu, i);
@@ -248,16 +248,16 @@ Error TForm::ShowModal(int& modalResult) noexcept
     if (!window_) return Error::Format(L"The window %hs does not exist", description_.name);
 
     RECT frame;
-    ::GetWindowRect(window_, &frame);
+    ::GetWindowRect(window_.get(), &frame);
     const Point corner = CentreOnScreen(frame.right - frame.left, frame.bottom - frame.top,
                                         ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
-    ::SetWindowPos(window_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(window_.get(), nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     const HWND owner = owner_ ? owner_->Handle() : nullptr;
-    if (owner_) owner_->BeginModal(window_);
+    if (owner_) owner_->BeginModal(window_.get());
     if (owner) ::EnableWindow(owner, FALSE);
-    ::ShowWindow(window_, SW_SHOW);
-    ::SetFocus(::GetNextDlgTabItem(window_, nullptr, FALSE));
+    ::ShowWindow(window_.get(), SW_SHOW);
+    ::SetFocus(::GetNextDlgTabItem(window_.get(), nullptr, FALSE));
 
     Error error;
     modalResult_ = mrNone;
@@ -276,7 +276,7 @@ Error TForm::ShowModal(int& modalResult) noexcept
         }
         // Enter and Escape act only with no modifier held.
         if (IsModifiedEnterOrEscape(message)) continue;
-        if (!::IsDialogMessageW(window_, &message)) {
+        if (!::IsDialogMessageW(window_.get(), &message)) {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         }
@@ -284,7 +284,7 @@ Error TForm::ShowModal(int& modalResult) noexcept
 
     // Enable the owner before hiding, so activation returns to this application.
     if (owner) ::EnableWindow(owner, TRUE);
-    ::SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+    ::SetWindowPos(window_.get(), nullptr, 0, 0, 0, 0,
                    SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (owner_) owner_->EndModal();
     modalResult = modalResult_;
@@ -295,7 +295,7 @@ INT_PTR CALLBACK TForm::DialogProc(HWND window, UINT message, WPARAM wParam, LPA
 {
     if (message == WM_INITDIALOG) {
         auto* self = reinterpret_cast<TForm*>(lParam);
-        self->window_ = window;
+        self->window_.reset(window);
         ::SetWindowLongPtrW(window, DWLP_USER, lParam);
         // The focus is set when the form is shown.
         return FALSE;
@@ -308,6 +308,7 @@ INT_PTR TForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept
 {
     switch (message) {
     case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_NCDESTROY: window_.release(); return FALSE;
     case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:

@@ -48,7 +48,7 @@ public:
     // modal result.
     Error ShowModal(int& modalResult) noexcept;
 
-    HWND Handle() const noexcept { return window_; }
+    HWND Handle() const noexcept { return window_.get(); }
 
 private:
     TForm(TApplication* owner, const FormDescription& description, TControl* const* fields, int count) noexcept;
@@ -75,7 +75,7 @@ private:
     const FormDescription& description_;
     TControl* fields_[kMaxFields] = {};
     int fieldCount_ = 0;
-    HWND window_ = nullptr;
+    UniqueWindow window_;
     UniqueFont font_;
     int textHeight_ = 0;  // the text height the design is scaled by
     int modalResult_ = mrNone;

@@ -45,11 +45,15 @@ inline void DeleteGdiObject(HGDIOBJ object) noexcept { ::DeleteObject(object); }
 inline void DestroyImageList(HIMAGELIST list) noexcept { ::ImageList_Destroy(list); }
 inline void DestroyIconHandle(HICON icon) noexcept { ::DestroyIcon(icon); }
 inline void FreeHeapBlock(void* block) noexcept { ::HeapFree(::GetProcessHeap(), 0, block); }
+inline void DestroyWindowHandle(HWND window) noexcept { ::DestroyWindow(window); }
 
 using UniqueFont = UniqueHandle<HFONT, DeleteGdiObject>;
 using UniqueBitmap = UniqueHandle<HBITMAP, DeleteGdiObject>;
 using UniqueImageList = UniqueHandle<HIMAGELIST, DestroyImageList>;
 using UniqueIcon = UniqueHandle<HICON, DestroyIconHandle>;
+// A top-level window. Its window procedure takes it over on creation and lets it go on
+// WM_NCDESTROY, so that a window the system destroyed is not destroyed again.
+using UniqueWindow = UniqueHandle<HWND, DestroyWindowHandle>;
 
 // A screen device context for measuring; released on scope exit.
 class ScreenDC {
