@@ -47,10 +47,12 @@ if [ "$(id -u)" -ne 0 ]; then
 else
     SUDO=
 fi
-echo "setup: installing ${need[*]}" >&2
+echo "setup: installing ${need[*]} (the first time a few minutes; apt prints its progress)" >&2
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+echo "setup: apt-get update" >&2
+$SUDO apt-get update -q
+echo "setup: apt-get install" >&2
+$SUDO apt-get install -y -q --no-install-recommends -o Dpkg::Use-Pty=0 "${need[@]}"
