@@ -22,10 +22,9 @@ INPUT KeyInput(WORD vk, bool up)
 
 std::wstring ExePath(const wchar_t* variable)
 {
-    wchar_t path[MAX_PATH * 2];
-    const DWORD length = GetEnvironmentVariableW(variable, path, ARRAYSIZE(path));
-    if (length == 0 || length >= ARRAYSIZE(path)) throw std::runtime_error("the program's path is not set");
-    return path;
+    const std::optional<std::wstring> path = testsupport::EnvironmentValue(variable);
+    if (!path) throw std::runtime_error("the program's path is not set");
+    return *path;
 }
 
 struct FindData {
@@ -99,19 +98,6 @@ std::wstring IniPath()
 }
 
 std::optional<std::string> ReadIni() { return ReadBytes(IniPath()); }
-
-std::optional<std::string> ReadBytes(const std::wstring& path)
-{
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
-    CloseHandle(file);
-    return bytes;
-}
 
 void WriteIni(const std::string& bytes)
 {

@@ -15,6 +15,7 @@ namespace e2e {
 
 using testsupport::ClassOf;
 using testsupport::IsTopMost;
+using testsupport::ReadBytes;
 using testsupport::WindowText;
 
 constexpr int kMemoId = frmLicIds::kMemo1;
@@ -54,8 +55,6 @@ void ClickAt(POINT screen, bool right = false);
 // Full path of C:\windows\ORVA.INI in this prefix.
 std::wstring IniPath();
 std::optional<std::string> ReadIni();
-// The bytes of a file, or nothing when it cannot be read.
-std::optional<std::string> ReadBytes(const std::wstring& path);
 void WriteIni(const std::string& bytes);
 void RemoveIni();
 

@@ -27,10 +27,9 @@ constexpr wchar_t kProductCode[] = L"{887E9736-CA79-4F6B-8CEC-C41515037754}";
 
 std::wstring Environment(const wchar_t* name)
 {
-    wchar_t value[MAX_PATH * 2];
-    const DWORD length = GetEnvironmentVariableW(name, value, ARRAYSIZE(value));
-    if (length == 0 || length >= ARRAYSIZE(value)) throw std::runtime_error("a path is not set");
-    return value;
+    const std::optional<std::wstring> value = testsupport::EnvironmentValue(name);
+    if (!value) throw std::runtime_error("a path is not set");
+    return *value;
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

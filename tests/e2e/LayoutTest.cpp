@@ -19,9 +19,7 @@ int PixelsPerInch()
 int FormTextHeight()
 {
     const HDC dc = GetDC(nullptr);
-    const int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
-    const HFONT font = CreateFontW(-MulDiv(11, pixelsPerInch, 96), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                                   0, L"MS Sans Serif");
+    const HFONT font = testsupport::CreateDesignFormFont(GetDeviceCaps(dc, LOGPIXELSY));
     const HGDIOBJ previous = SelectObject(dc, font);
     TEXTMETRICW metrics;
     GetTextMetricsW(dc, &metrics);
@@ -31,9 +29,7 @@ int FormTextHeight()
     return metrics.tmHeight;
 }
 
-// The design's numbers at 96 pixels per inch, whatever the font measures there; on another
-// density each scaled by the form font's text height over the design's 13.
-int Scaled(int value, int textHeight) { return PixelsPerInch() == 96 ? value : MulDiv(value, textHeight, 13); }
+int Scaled(int value, int textHeight) { return testsupport::DesignedOnThisDisplay(value, PixelsPerInch(), textHeight); }
 
 class Layout : public Session {
 protected:
@@ -43,7 +39,7 @@ protected:
         // The substitute-font prefix draws the form font with another face than the design's,
         // so that the design density's rule is seen with a font that measures other than 13.
         // Checked first: were it 13 here, the case would show nothing.
-        if (GetEnvironmentVariableW(L"ORVA_SUBSTITUTE_FONT", nullptr, 0)) {
+        if (testsupport::EnvironmentValue(L"ORVA_SUBSTITUTE_FONT")) {
             ASSERT_NE(FormTextHeight(), 13) << "the form font is the design's own here";
         }
     }

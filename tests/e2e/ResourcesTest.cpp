@@ -17,16 +17,11 @@
 namespace e2e {
 namespace {
 
-std::wstring FromEnvironment(const wchar_t* name)
-{
-    wchar_t value[MAX_PATH * 2] = L"";
-    GetEnvironmentVariableW(name, value, ARRAYSIZE(value));
-    return value;
-}
+std::wstring FromEnvironment(const wchar_t* name) { return testsupport::EnvironmentValue(name).value_or(L""); }
 
 std::wstring ExeFromEnvironment() { return FromEnvironment(L"ORVA_EXE"); }
 
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+using testsupport::Narrow;
 
 // The project's version, which the build passes as ORVA_VERSION ("1.0.0"), with its missing
 // parts as zeros: the four numbers the resource and the manifest carry.

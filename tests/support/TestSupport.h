@@ -1,9 +1,10 @@
 #pragma once
-// What the tests ask of windows and text, in one place: in-process and from another process
-// alike.
+// What the tests ask of windows, text, files and their environment, in one place: in-process
+// and from another process alike.
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -38,6 +39,50 @@ inline std::wstring ClassOf(HWND window)
     wchar_t name[64];
     const int length = ::GetClassNameW(window, name, ARRAYSIZE(name));
     return std::wstring(name, static_cast<size_t>(length > 0 ? length : 0));
+}
+
+// The bytes of a file, or nothing when it cannot be read.
+inline std::optional<std::string> ReadBytes(const std::wstring& path)
+{
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) bytes.append(buffer, read);
+    ::CloseHandle(file);
+    return bytes;
+}
+
+// An environment variable's value, or nothing when it is not set (or longer than a path).
+inline std::optional<std::wstring> EnvironmentValue(const wchar_t* name)
+{
+    wchar_t value[MAX_PATH * 2];
+    const DWORD length = ::GetEnvironmentVariableW(name, value, ARRAYSIZE(value));
+    if (length == 0 || length >= ARRAYSIZE(value)) return std::nullopt;
+    return std::wstring(value, length);
+}
+
+// The design the tests hold the dialog to: its form font, MS Sans Serif bold of 11 pixels'
+// character height at 96 pixels per inch, whose text height there is 13.
+constexpr int kDesignPixelsPerInch = 96;
+constexpr int kDesignTextHeight = 13;
+constexpr int kDesignFormFontHeight = -11;
+
+// The design's form font made at `pixelsPerInch`, as the program must make it.
+inline HFONT CreateDesignFormFont(int pixelsPerInch)
+{
+    return ::CreateFontW(::MulDiv(kDesignFormFontHeight, pixelsPerInch, kDesignPixelsPerInch), 0, 0, 0, FW_BOLD, FALSE,
+                         FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+}
+
+// The layout rule the tests expect: a designed position or size as designed at the design
+// density, and elsewhere scaled by the form font's measured text height over the design's.
+inline int DesignedOnThisDisplay(int value, int pixelsPerInch, int textHeight)
+{
+    return pixelsPerInch == kDesignPixelsPerInch ? value : ::MulDiv(value, textHeight, kDesignTextHeight);
 }
 
 inline bool IsTopMost(HWND window) { return (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }

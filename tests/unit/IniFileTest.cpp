@@ -57,15 +57,7 @@ protected:
 
     std::string FileBytes() const
     {
-        const HANDLE file =
-            ::CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return "<no file>";
-        std::string bytes(::GetFileSize(file, nullptr), '\0');
-        DWORD read = 0;
-        ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-        ::CloseHandle(file);
-        bytes.resize(read);
-        return bytes;
+        return testsupport::ReadBytes(std::wstring(path_.begin(), path_.end())).value_or("<no file>");
     }
 
     std::string folder_, path_;

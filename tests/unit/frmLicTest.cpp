@@ -24,9 +24,9 @@
 namespace {
 
 constexpr wchar_t kLabelCaption[] = L"Please read the License Agreement carefully, then click \"I Accept\" to proceed.";
-constexpr int kDesignPixelsPerInch = 96;
-constexpr int kDesignTextHeight = 13;
-constexpr int kDesignFormFontHeight = -11;
+using testsupport::kDesignFormFontHeight;
+using testsupport::kDesignPixelsPerInch;
+using testsupport::kDesignTextHeight;
 constexpr int kDesignMemoFontHeight = -15;
 constexpr int kDesignGlyphSize = 16;
 
@@ -62,9 +62,7 @@ Metrics MeasureDesign(int pixelsPerInch = 0)
     const HDC screen = ::GetDC(nullptr);
     m.pixelsPerInch = pixelsPerInch ? pixelsPerInch : ::GetDeviceCaps(screen, LOGPIXELSY);
     m.formFontHeight = ::MulDiv(kDesignFormFontHeight, m.pixelsPerInch, kDesignPixelsPerInch);
-    const HFONT font =
-        ::CreateFontW(m.formFontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    const HFONT font = testsupport::CreateDesignFormFont(m.pixelsPerInch);
     const HGDIOBJ previous = ::SelectObject(screen, font);
     TEXTMETRICW metrics = {};
     ::GetTextMetricsW(screen, &metrics);
@@ -130,14 +128,10 @@ std::wstring ReadAgreementFile()
 {
     // The source tree as Wine's Z: drive shows it.
     const std::string path = std::string("Z:") + ORVA_AGREEMENT_FILE;
-    const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return L"<cannot read " + std::wstring(path.begin(), path.end()) + L">";
-    std::string bytes(::GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    ::CloseHandle(file);
-    std::wstring text(read, L'\0');
-    const int length = ::MultiByteToWideChar(1252, 0, bytes.data(), static_cast<int>(read), text.data(),
+    const std::optional<std::string> bytes = testsupport::ReadBytes(std::wstring(path.begin(), path.end()));
+    if (!bytes) return L"<cannot read " + std::wstring(path.begin(), path.end()) + L">";
+    std::wstring text(bytes->size(), L'\0');
+    const int length = ::MultiByteToWideChar(1252, 0, bytes->data(), static_cast<int>(bytes->size()), text.data(),
                                              static_cast<int>(text.size()));
     text.resize(length > 0 ? static_cast<size_t>(length) : 0);
     return text;
@@ -190,8 +184,7 @@ protected:
     // by the measured text height on any other.
     static int Scaled(int value)
     {
-        if (design_.pixelsPerInch == kDesignPixelsPerInch) return value;
-        return ::MulDiv(value, design_.textHeight, kDesignTextHeight);
+        return testsupport::DesignedOnThisDisplay(value, design_.pixelsPerInch, design_.textHeight);
     }
     static Rect Scaled(const Rect& r) { return {Scaled(r.left), Scaled(r.top), Scaled(r.width), Scaled(r.height)}; }
 
@@ -655,7 +648,7 @@ Layout ExpectedLayout(int pixelsPerInch)
 {
     const Metrics m = MeasureDesign(pixelsPerInch);
     const auto scaled = [&](int value) {
-        return pixelsPerInch == kDesignPixelsPerInch ? value : ::MulDiv(value, m.textHeight, kDesignTextHeight);
+        return testsupport::DesignedOnThisDisplay(value, pixelsPerInch, m.textHeight);
     };
     const auto scaledRect = [&](Rect r) {
         return Rect{scaled(r.left), scaled(r.top), scaled(r.width), scaled(r.height)};
