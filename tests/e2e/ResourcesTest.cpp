@@ -41,20 +41,6 @@ std::wstring Dotted(const std::array<unsigned, 4>& numbers)
            L"." + std::to_wstring(numbers[3]);
 }
 
-std::string ManifestText()
-{
-    const HMODULE exe = LoadLibraryExW(ExeFromEnvironment().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!exe) return {};
-    const HRSRC info = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-    std::string manifest;
-    if (info) {
-        const char* bytes = static_cast<const char*>(LockResource(LoadResource(exe, info)));
-        manifest.assign(bytes, SizeofResource(exe, info));
-    }
-    FreeLibrary(exe);
-    return manifest;
-}
-
 // CompatibilityInformationInActivationContext as the system writes it. mingw-w64's header
 // predates the element's MaxVersionTested, which moves the elements and sets their size.
 struct CompatibilityInformation {
@@ -100,11 +86,12 @@ public:
         return data;
     }
 
-    std::wstring Setting(const wchar_t* name) const
+    // A setting of the manifest's windowsSettings in `space` (by default the 2005 one).
+    std::wstring Setting(const wchar_t* name, const wchar_t* space = nullptr) const
     {
         wchar_t value[64] = L"";
         SIZE_T written = 0;
-        if (!QueryActCtxSettingsW(0, context_, nullptr, name, value, ARRAYSIZE(value), &written)) return L"(none)";
+        if (!QueryActCtxSettingsW(0, context_, space, name, value, ARRAYSIZE(value), &written)) return L"(none)";
         return value;
     }
 
@@ -118,23 +105,6 @@ std::wstring Lower(std::wstring text)
     return text;
 }
 
-TEST(Resources, ManifestAsksForCommonControls6AndPerMonitorDpiAwareness)
-{
-    const std::string manifest = ManifestText();
-    ASSERT_FALSE(manifest.empty()) << "an RT_MANIFEST resource with ID 1";
-
-    EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
-    // Per-monitor (v2) where the system has it, system awareness where it has not: a system
-    // without per-monitor support reads only dpiAware, and one without v2 takes the next entry.
-    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << "system DPI aware";
-    EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
-                            "PerMonitorV2, System</dpiAwareness>"),
-              std::string::npos)
-        << "per-monitor v2, falling back to system awareness";
-    EXPECT_EQ(manifest.find("requestedExecutionLevel"), std::string::npos)
-        << "no execution level: callers keep file virtualisation";
-}
-
 TEST(Resources, SystemReadsTheManifestAsWritten)
 {
     const ManifestContext context;
@@ -142,9 +112,14 @@ TEST(Resources, SystemReadsTheManifestAsWritten)
 
     const std::vector<BYTE> runLevel = context.Query(RunlevelInformationInActivationContext);
     ASSERT_EQ(runLevel.size(), sizeof(ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION));
+    // No execution level: callers keep file virtualisation.
     EXPECT_EQ(reinterpret_cast<const ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION*>(runLevel.data())->RunLevel,
               ACTCTX_RUN_LEVEL_UNSPECIFIED);
+    // Per-monitor (v2) where the system has it, system awareness where it has not: a system
+    // without per-monitor support reads only dpiAware, and one without v2 takes the next entry.
     EXPECT_EQ(Narrow(context.Setting(L"dpiAware")), "true");
+    EXPECT_EQ(Narrow(context.Setting(L"dpiAwareness", L"http://schemas.microsoft.com/SMI/2016/WindowsSettings")),
+              "PerMonitorV2, System");
 
     // Vista, 7, 8, 8.1, and 10 with 11, in the manifest's order.
     const wchar_t* const supported[] = {
