@@ -380,8 +380,14 @@ bool StartUnixCommand(const std::string& commandLine)
         CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
     if (null != INVALID_HANDLE_VALUE) CloseHandle(null);
     if (!started) return false;
-    if (info.hProcess) CloseHandle(info.hProcess);
-    if (info.hThread) CloseHandle(info.hThread);
+    // Wine starts a Unix program without a Windows process, and gives no process handle. The
+    // thread handle is then no more to be trusted: Wine 10 leaves a value there that names
+    // another object of this process (measured: the handle of the program under test, which
+    // closing it took from the test).
+    if (info.hProcess) {
+        CloseHandle(info.hProcess);
+        if (info.hThread) CloseHandle(info.hThread);
+    }
     return true;
 }
 
