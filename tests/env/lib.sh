@@ -373,36 +373,51 @@ orva_prefix_up() {
 
 # --- The test environment of tests/env/start ----------------------------------------------
 
-# The test prefixes by name: the name's leading digits are its density; a name ending in
-# "substitute" draws MS Sans Serif with a substitute face (orva_prefix_substitute_fonts); one
-# ending in "winxp" reports Windows XP, the oldest the program supports. Each prefix has its own display: two virtual desktops on one screen
-# would lie on top of each other, and the hidden one reads back black and gets no X input focus.
+# The test prefixes, a row each: the name, the density, the face that draws MS Sans Serif
+# ("wine", Wine's own, or "substitute", a face of another text height:
+# orva_prefix_substitute_fonts) and the Windows version reported ("default", Wine's, or
+# winecfg's name and MAJOR.MINOR: winxp:5.1, the oldest the program supports). Each prefix has
+# its own display: two virtual desktops on one screen would lie on top of each other, and the
+# hidden one reads back black and gets no X input focus.
+ORVA_PREFIX_TABLE=(
+    "96           96   wine        default"
+    "144          144  wine        default"
+    "96substitute 96   substitute  default"
+    "96winxp      96   wine        winxp:5.1"
+)
 # shellcheck disable=SC2034  # read by tests/env/start
-ORVA_TESTENV_PREFIXES=(96 144 96substitute 96winxp)
+mapfile -t ORVA_TESTENV_PREFIXES < <(printf '%s\n' "${ORVA_PREFIX_TABLE[@]}" | awk '{ print $1 }')
 
-orva_prefix_dpi() { printf '%s\n' "${1%%[!0-9]*}"; }
+# orva_prefix_field NAME COLUMN: column COLUMN (2 density, 3 face, 4 Windows) of prefix NAME's
+# row; nothing, and status 1, for a name not in the table.
+orva_prefix_field() {
+    printf '%s\n' "${ORVA_PREFIX_TABLE[@]}" | awk -v name="$1" -v column="$2" \
+        '$1 == name { print $column; found = 1 } END { exit !found }'
+}
+
+orva_prefix_dpi() { orva_prefix_field "$1" 2; }
 
 # orva_prefix_windows NAME: the Windows version prefix NAME reports, as winecfg names it and as
 # MAJOR.MINOR; nothing for Wine's default.
 orva_prefix_windows() {
-    case $1 in
-        *winxp) echo "winxp 5.1" ;;
-    esac
+    local windows
+    windows=$(orva_prefix_field "$1" 4) || return 1
+    [ "$windows" = default ] || echo "${windows%%:*} ${windows#*:}"
 }
 
-# orva_prefix_start STATE NAME TEMPLATE: brings up STATE/prefix-NAME on $DISPLAY: a fresh copy
-# of TEMPLATE at the density NAME begins with, with the substitute faces of
-# orva_prefix_substitute_fonts when NAME ends in "substitute", reporting the Windows version
-# orva_prefix_windows gives, its persistent server
+# orva_prefix_start STATE NAME TEMPLATE: brings up STATE/prefix-NAME on $DISPLAY, as its row of
+# ORVA_PREFIX_TABLE says: a fresh copy of TEMPLATE at its density, with the substitute faces of
+# orva_prefix_substitute_fonts where its face is "substitute", reporting its Windows version,
+# its persistent server
 # (pid in STATE/wineserver-NAME.pid) warmed up by the probe STATE/probe.exe. Log in
 # STATE/prefix-NAME.log.
 orva_prefix_start() {
     local state=$1 name=$2 template=$3 prefix=$1/prefix-$2 log=$1/prefix-$2.log dpi windows version
-    dpi=$(orva_prefix_dpi "$name")
+    dpi=$(orva_prefix_dpi "$name") || { orva_log "no test prefix $name in ORVA_PREFIX_TABLE"; return 1; }
     read -r windows version <<<"$(orva_prefix_windows "$name")" || true
     : >"$log"
     orva_prefix_create "$prefix" "$dpi" "$template" "$log" "$windows" || return 1
-    if [[ $name == *substitute ]]; then
+    if [ "$(orva_prefix_field "$name" 3)" = substitute ]; then
         orva_prefix_substitute_fonts "$prefix" "$log" || return 1
     fi
     orva_prefix_up "$prefix" "$dpi" "$state/probe.exe" "$log" "$state/wineserver-$name.pid" "$version"
