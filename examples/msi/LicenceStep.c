@@ -83,24 +83,31 @@ static BOOL MakeFreshFolder(wchar_t* folder, DWORD size)
     return FALSE;
 }
 
-/* The ORVA.INI that the started process `orvalic` reads and writes. Its manifest declares no
- * execution level, so where Windows virtualises it (a limited token under UAC) its writes to the
- * Windows directory land in the user's VirtualStore instead. Wine has no virtualisation: there
- * the query fails or gives 0, and it is always the Windows directory's file; the VirtualStore
- * branch is reasoned, not tested. */
-static BOOL IniFileOf(HANDLE orvalic, wchar_t* ini, DWORD size)
+/* Whether Windows virtualises the started process `orvalic`. Its manifest declares no execution
+ * level, so under a limited token with UAC its writes to the Windows directory land in the
+ * user's VirtualStore instead. Wine has no virtualisation: there the query fails or gives 0; the
+ * virtualised branch is reasoned, not tested. */
+static BOOL Virtualised(HANDLE orvalic)
 {
-    wchar_t windows[MAX_PATH], local[MAX_PATH];
     HANDLE token;
     DWORD virtualised = 0, length = 0;
-    UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
 
-    if (windowsLength == 0 || windowsLength >= MAX_PATH) return FALSE;
     if (OpenProcessToken(orvalic, TOKEN_QUERY, &token)) {
         if (!GetTokenInformation(token, TokenVirtualizationEnabled, &virtualised, sizeof virtualised, &length))
             virtualised = 0;
         CloseHandle(token);
     }
+    return virtualised != 0;
+}
+
+/* The ORVA.INI of the Windows directory, or, for a virtualised process, the user's VirtualStore
+ * copy of it. */
+static BOOL IniFile(BOOL virtualised, wchar_t* ini, DWORD size)
+{
+    wchar_t windows[MAX_PATH], local[MAX_PATH];
+    UINT windowsLength = GetWindowsDirectoryW(windows, MAX_PATH);
+
+    if (windowsLength == 0 || windowsLength >= MAX_PATH) return FALSE;
     if (virtualised) {
         /* C:\Windows is redirected to %LOCALAPPDATA%\VirtualStore\Windows. */
         if (SHGetFolderPathW(NULL, CSIDL_LOCAL_APPDATA, NULL, SHGFP_TYPE_CURRENT, local) != S_OK) return FALSE;
@@ -123,7 +130,7 @@ static UINT RunOrvaLic(MSIHANDLE install, const wchar_t* exe)
         Log(install, L"Lumbrel: OrvaLic.exe could not be started.");
         return ERROR_INSTALL_FAILURE;
     }
-    if (!IniFileOf(pi.hProcess, ini, ARRAYSIZE(ini))) {
+    if (!IniFile(Virtualised(pi.hProcess), ini, ARRAYSIZE(ini))) {
         Log(install, L"Lumbrel: the licence agreement's file could not be found.");
         TerminateProcess(pi.hProcess, 1);
         CloseHandle(pi.hThread);
@@ -157,12 +164,10 @@ static UINT RunOrvaLic(MSIHANDLE install, const wchar_t* exe)
 /* Unattended: the administrator who deploys the package accepts on the users' behalf. */
 static UINT RecordAdministratorsAcceptance(MSIHANDLE install)
 {
-    wchar_t windows[MAX_PATH], ini[MAX_PATH + 16];
-    UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    wchar_t ini[MAX_PATH + 16];
 
-    if (length == 0 || length >= MAX_PATH) return ERROR_INSTALL_FAILURE;
-    _snwprintf(ini, ARRAYSIZE(ini), L"%ls\\ORVA.INI", windows);
-    ini[ARRAYSIZE(ini) - 1] = L'\0';
+    /* The installer's own view of the Windows directory: msiexec is not virtualised. */
+    if (!IniFile(FALSE, ini, ARRAYSIZE(ini))) return ERROR_INSTALL_FAILURE;
     if (!WritePrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, L"1", ini)) {
         Log(install, L"Lumbrel: the licence acceptance could not be recorded.");
         return ERROR_INSTALL_FAILURE;

@@ -3,30 +3,44 @@ README's "For installer authors" section is a tested example's own code or a tes
 block of a LANGUAGE given with =FILE must appear verbatim in one of the FILEs named for it (the
 example sources, which the tests build and run); a block of a --recipes language is a command
 that the test readme_recipes runs as it stands; an ini block shows data. Any other block, and a
-language named here without a block, fails."""
+language named here without a block, fails.
+readme_blocks.py --print LANGUAGE,... README: prints the section's blocks of those languages,
+one a line as LANGUAGE, a tab and the body with backslashes and newlines escaped (printf %b
+reads it back), for readme_recipes."""
 
 import re
 import sys
 
+
+def blocks(path):
+    """The (language, body) of every code block in the README's "For installer authors"."""
+    readme = open(path, encoding="utf-8").read()
+    section = re.search(r"^## For installer authors\n(.*?)(?=^## )", readme, re.S | re.M)
+    if not section:
+        sys.exit(f'{path}: no section "## For installer authors"')
+    return re.findall(r"^```(\w*)\n(.*?)^```$", section.group(1), re.S | re.M)
+
+
 args = sys.argv[1:]
+if args[:1] == ["--print"]:
+    languages = set(args[1].split(","))
+    for language, body in blocks(args[2]):
+        if language in languages:
+            print(language + "\t" + body.replace("\\", "\\\\").replace("\n", "\\n"))
+    sys.exit(0)
 recipes = set()
 if "--recipes" in args:
     at = args.index("--recipes")
     recipes = set(args[at + 1].split(","))
     del args[at : at + 2]
-readme = open(args[0], encoding="utf-8").read()
 homes = {}
 for arg in args[1:]:
     language, path = arg.split("=", 1)
     homes.setdefault(language, []).append((path, open(path, encoding="utf-8").read()))
 
-section = re.search(r"^## For installer authors\n(.*?)(?=^## )", readme, re.S | re.M)
-if not section:
-    sys.exit('README.md: no section "## For installer authors"')
-
 found = {language: 0 for language in [*homes, *recipes]}
 failures = []
-for language, body in re.findall(r"^```(\w*)\n(.*?)^```$", section.group(1), re.S | re.M):
+for language, body in blocks(args[0]):
     if language == "ini":
         continue
     if language in recipes:

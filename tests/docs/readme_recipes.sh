@@ -16,11 +16,7 @@ ORVA_TOOL=readme_recipes
 
 [ $# -eq 4 ] || { echo "usage: $0 README SETUP_EXE PACKAGE PAYLOAD" >&2; exit 2; }
 readme=$1 setup=$2 package=$3 payload=$4
-shared=${ORVA_TESTENV:-}
-if [ -z "$shared" ] || ! orva_testenv_up "$shared"; then
-    orva_log "the test environment ${shared:-(ORVA_TESTENV unset)} is not up"
-    exit 125
-fi
+shared=$(orva_shared_testenv) || exit 125
 fresh=$shared/recipe
 work=$(mktemp -d)
 trap 'bash "$ORVA_ENV_DIR/stop" "$fresh"; rm -rf "$work"' EXIT
@@ -30,14 +26,7 @@ trap 'exit 143' TERM
 cp "$setup" "$package" "$work/"
 
 # The blocks as LANGUAGE<TAB>BODY (newlines as \n), in the README's order.
-mapfile -t blocks < <(/usr/bin/python3 - "$readme" <<'PY'
-import re, sys
-text = open(sys.argv[1], encoding="utf-8").read()
-section = re.search(r"^## For installer authors\n(.*?)(?=^## )", text, re.S | re.M).group(1)
-for language, body in re.findall(r"^```(bat|sh)\n(.*?)^```$", section, re.S | re.M):
-    print(language + "\t" + body.replace("\\", "\\\\").replace("\n", "\\n"))
-PY
-)
+mapfile -t blocks < <(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/readme_blocks.py" --print bat,sh "$readme")
 [ ${#blocks[@]} -gt 0 ] || { orva_log "no bat or sh block in $readme"; exit 1; }
 
 failures=0
@@ -79,9 +68,7 @@ for block in "${blocks[@]}"; do
     [ -n "$folder" ] || { fail "$language block [$body]: names no folder"; continue; }
     for situation in fresh cannot-record; do
         what="$language block [${body%%$'\n'*}], $situation"
-        rm -rf "$fresh"
-        if ! bash "$ORVA_ENV_DIR/start" --template "$shared/template" "$fresh" "$shared/probe.exe" 96 \
-                >>"$fresh.log" 2>&1; then
+        if ! orva_fresh_testenv_start "$shared" "$fresh" >>"$fresh.log" 2>&1; then
             fail "$what: no environment (see $fresh.log)"
             continue
         fi
@@ -99,8 +86,7 @@ for block in "${blocks[@]}"; do
             [ ! -e "$drive_c/$folder" ] || fail "$what: something was installed"
         fi
         echo "$what: exit status $status"
-        bash "$ORVA_ENV_DIR/stop" "$fresh"
-        rm -rf "$fresh"
+        orva_fresh_testenv_remove "$fresh"
     done
 done
 echo "readme_recipes: ${#blocks[@]} recipes, $failures failures"

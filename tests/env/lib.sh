@@ -494,3 +494,28 @@ orva_testenv_stop() {
         fi
     done
 }
+
+# --- An environment of its own, for what changes a prefix for good (msiexec) -------------
+
+# orva_shared_testenv: the environment of tests/env/start that ORVA_TESTENV names, once it is up.
+orva_shared_testenv() {
+    local shared=${ORVA_TESTENV:-}
+    if [ -z "$shared" ] || ! orva_testenv_up "$shared"; then
+        orva_log "the test environment ${shared:-(ORVA_TESTENV unset)} is not up"
+        return 1
+    fi
+    printf '%s\n' "$shared"
+}
+
+# orva_fresh_testenv_start SHARED FRESH: FRESH, a new environment of one prefix-96 made from
+# SHARED's template, with SHARED's probe, on a display of its own.
+orva_fresh_testenv_start() {
+    rm -rf "$2"
+    bash "$ORVA_ENV_DIR/start" --template "$1/template" "$2" "$1/probe.exe" 96
+}
+
+# orva_fresh_testenv_remove FRESH: stops FRESH and removes it.
+orva_fresh_testenv_remove() {
+    bash "$ORVA_ENV_DIR/stop" "$1"
+    rm -rf "$1"
+}
