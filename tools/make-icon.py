@@ -5,6 +5,7 @@ Run again after changing the drawing; the .ico is committed so the build needs n
 """
 import struct
 import sys
+import zlib
 
 
 def coverage(px, py, shapes):
@@ -76,13 +77,31 @@ def dib(size):
     return header + body + mask
 
 
+def png(size):
+    """The image as a PNG (straight RGBA, no filter), which Windows Vista and later read."""
+    pixels = render(size)
+    rows = b"".join(b"\0" + b"".join(bytes((r, g, b, a)) for b, g, r, a in row) for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+# Every size Windows asks for at 96, 120, 144 and 192 dpi, and the 256 of large views. XP reads
+# only DIBs and asks for 16, 32 and 48; the other sizes are PNGs, a fraction of a DIB's bytes.
+DIB_SIZES = (16, 32, 48)
+SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+
+
 def main(path):
-    sizes = [16, 32]
-    images = [dib(s) for s in sizes]
+    sizes = SIZES
+    images = [dib(s) if s in DIB_SIZES else png(s) for s in sizes]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in zip(sizes, images):
-        out += struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(data), offset)
+        # A width or height of 256 is written as 0.
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     out += b"".join(images)
     with open(path, "wb") as f:

@@ -1,5 +1,5 @@
 // What the executable carries for the system and for installers: its manifest, its version
-// strings, and the Common Controls it really loads.
+// strings, its icon, and the Common Controls it really loads.
 
 #include "Session.h"
 
@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <cwctype>
 #include <sstream>
 #include <string>
@@ -200,6 +202,167 @@ TEST(Resources, VersionStringsAvoidTheInstallerDetectionWords)
             EXPECT_EQ(text.find(word), std::wstring::npos);
     }
     EXPECT_EQ(found, 8) << "every version string is there";
+}
+
+// The executable's resources, read as data: nothing of it runs.
+class ResourceFile {
+public:
+    ResourceFile() : module_(LoadLibraryExW(ExeFromEnvironment().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
+    ~ResourceFile()
+    {
+        if (module_) FreeLibrary(module_);
+    }
+    ResourceFile(const ResourceFile&) = delete;
+    ResourceFile& operator=(const ResourceFile&) = delete;
+
+    bool Valid() const { return module_ != nullptr; }
+
+    // The bytes of a resource, empty when it is missing.
+    std::vector<BYTE> Bytes(const wchar_t* name, const wchar_t* type) const
+    {
+        HRSRC found = FindResourceW(module_, name, type);
+        HGLOBAL loaded = found ? LoadResource(module_, found) : nullptr;
+        const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+        if (!bytes) return {};
+        return {bytes, bytes + SizeofResource(module_, found)};
+    }
+
+private:
+    HMODULE module_;
+};
+
+#pragma pack(push, 2)
+struct IconGroupEntry {  // GRPICONDIRENTRY
+    BYTE width, height, colours, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+};
+struct IconGroup {  // GRPICONDIR
+    WORD reserved, type, count;
+    IconGroupEntry entries[1];
+};
+#pragma pack(pop)
+
+// What an icon image is, read from its own bytes rather than from the group's directory.
+struct IconImage {
+    bool png = false;
+    LONG width = 0, height = 0;
+    WORD bitCount = 0;
+};
+
+IconImage ReadIconImage(const std::vector<BYTE>& bytes)
+{
+    IconImage image;
+    static const BYTE kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto bigEndian = [&](size_t at) {
+        return static_cast<LONG>(bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3]);
+    };
+    if (bytes.size() >= 33 && std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
+        image.png = true;  // the signature, then IHDR: length, type, width, height, depth, colour type
+        image.width = bigEndian(16);
+        image.height = bigEndian(20);
+        image.bitCount = bytes[24] == 8 && bytes[25] == 6 ? 32 : 0;
+    } else if (bytes.size() >= sizeof(BITMAPINFOHEADER)) {
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, bytes.data(), sizeof header);
+        if (header.biSize == sizeof header) {
+            image.width = header.biWidth;
+            image.height = header.biHeight / 2;  // the colour image and the mask, one above the other
+            image.bitCount = header.biBitCount;
+        }
+    }
+    return image;
+}
+
+// The icon drawn at its size over a square of one colour (0x00RRGGBB), read back top down.
+std::vector<DWORD> DrawnOn(HICON icon, int size, DWORD background)
+{
+    BITMAPINFO format = {};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP canvas = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<DWORD> pixels;
+    if (canvas) {
+        HGDIOBJ old = SelectObject(dc, canvas);
+        std::fill_n(static_cast<DWORD*>(bits), size * size, background);
+        DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+        GdiFlush();
+        pixels.assign(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + size * size);
+        SelectObject(dc, old);
+        DeleteObject(canvas);
+    }
+    DeleteDC(dc);
+    for (DWORD& pixel : pixels) pixel &= 0x00FFFFFFu;
+    return pixels;
+}
+
+// Every size the system asks for at 96, 120, 144 and 192 dpi (small and large icons, and the
+// shell's 48 and 64) and the 256 of large views. The system picks the closest size and scales
+// it, so a missing size still gives an icon, only a blurred one: the test asks which image the
+// system picks and reads that image's own size.
+TEST(Resources, IconHasAnImageForEverySizeTheSystemAsksFor)
+{
+    const ResourceFile exe;
+    ASSERT_TRUE(exe.Valid()) << "error " << GetLastError();
+    std::vector<BYTE> groupBytes = exe.Bytes(L"MAINICON", RT_GROUP_ICON);
+    ASSERT_GE(groupBytes.size(), sizeof(IconGroup));
+    const auto* group = reinterpret_cast<const IconGroup*>(groupBytes.data());
+    ASSERT_EQ(groupBytes.size(), offsetof(IconGroup, entries) + group->count * sizeof(IconGroupEntry));
+
+    std::vector<int> listed;
+    for (WORD i = 0; i < group->count; ++i) listed.push_back(group->entries[i].width ? group->entries[i].width : 256);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<int>{16, 20, 24, 32, 40, 48, 64, 256}));
+
+    for (int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
+        SCOPED_TRACE(testing::Message() << size << " px");
+        const int id = LookupIconIdFromDirectoryEx(groupBytes.data(), TRUE, size, size, LR_DEFAULTCOLOR);
+        ASSERT_NE(id, 0);
+        std::vector<BYTE> bytes = exe.Bytes(MAKEINTRESOURCEW(id), RT_ICON);
+        ASSERT_FALSE(bytes.empty());
+        const IconImage image = ReadIconImage(bytes);
+        EXPECT_EQ(image.width, size);
+        EXPECT_EQ(image.height, size);
+        EXPECT_EQ(image.bitCount, 32) << "alpha-blended edges";
+        // Windows XP reads no PNG image, and asks for these three sizes.
+        if (size == 16 || size == 32 || size == 48) {
+            EXPECT_FALSE(image.png) << "XP's sizes are DIBs";
+        }
+
+        // The system makes an icon of it, of that size.
+        HICON icon = CreateIconFromResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), TRUE, 0x00030000, size,
+                                              size, LR_DEFAULTCOLOR);
+        ASSERT_NE(icon, nullptr) << "error " << GetLastError();
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP colour = {};
+        GetObjectW(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+
+        // It is the drawing: a page on a see-through square, its text lines blue-grey and its
+        // check mark green. Red and blue swapped, or a lost alpha channel, shows here.
+        const std::vector<DWORD> onMagenta = DrawnOn(icon, size, 0x00FF00FFu);
+        EXPECT_EQ(onMagenta[size - 1], 0x00FF00FFu) << "the top right corner, beside the page's folded corner";
+        EXPECT_GT(std::count(onMagenta.begin(), onMagenta.end(), 0x00FF00FFu), size * size / 10) << "see-through";
+        int green = 0, bluish = 0, reddish = 0;
+        for (DWORD pixel : DrawnOn(icon, size, 0x00FFFFFFu)) {
+            const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+            if (g > 100 && r < 80 && b < 80)
+                ++green;
+            else if (b > r + 8)
+                ++bluish;
+            else if (r > b + 8)
+                ++reddish;
+        }
+        EXPECT_GT(green, size * size / 40);
+        EXPECT_GT(bluish, 2 * reddish) << bluish << " blue-grey pixels, " << reddish << " red-grey";
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
 }
 
 class LoadedModules : public Session {};
