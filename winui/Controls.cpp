@@ -251,27 +251,31 @@ Error TBitBtn::CreateGlyphs(BitBtnKind kind, int size) noexcept
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     UniqueBitmap strip(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    HeapArray<uint32_t> glyph(static_cast<size_t>(size) * size);
-    if (!strip || !glyph) return Error::Format(L"Unable to create the glyph of %hs", Description()->name);
-
+    // Two images: the glyph as it is, which every state but one shows, and greyed.
+    const size_t area = static_cast<size_t>(size) * size;
+    HeapArray<uint32_t> glyphs(2 * area);
+    if (!strip || !glyphs) return Error::Format(L"Unable to create the glyph of %hs", Description()->name);
     const StockGlyph stock = kind == BitBtnKind::Ok ? StockGlyph::Ok : StockGlyph::Cancel;
+    RenderStockGlyph(stock, false, size, glyphs.get());
+    RenderStockGlyph(stock, true, size, glyphs.get() + area);
+
     auto* pixels = static_cast<uint32_t*>(bits);
     for (int state = 0; state < kStates; ++state) {
-        RenderStockGlyph(stock, state == kDisabledState, size, glyph.get());
+        const uint32_t* glyph = glyphs.get() + (state == kDisabledState ? area : 0);
         for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) pixels[y * size * kStates + state * size + x] = glyph.get()[y * size + x];
+            for (int x = 0; x < size; ++x) pixels[y * size * kStates + state * size + x] = glyph[y * size + x];
     }
 
-    UniqueImageList glyphs(::ImageList_Create(size, size, ILC_COLOR32, kStates, 0));
-    if (!glyphs || ::ImageList_Add(glyphs.get(), strip.get(), nullptr) < 0)
+    UniqueImageList list(::ImageList_Create(size, size, ILC_COLOR32, kStates, 0));
+    if (!list || ::ImageList_Add(list.get(), strip.get(), nullptr) < 0)
         return Error::Format(L"Unable to create the glyph of %hs", Description()->name);
 
     BUTTON_IMAGELIST images = {};
-    images.himl = glyphs.get();
+    images.himl = list.get();
     images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
     ::SendMessageW(Handle(), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
     // The previous images are released only once the button shows the new ones.
-    glyphs_ = std::move(glyphs);
+    glyphs_ = std::move(list);
     return {};
 }
 
