@@ -275,29 +275,6 @@ IconImage ReadIconImage(const std::vector<BYTE>& bytes)
     return image;
 }
 
-// The icon drawn at its size over a square of one colour (0x00RRGGBB), read back top down.
-std::vector<DWORD> DrawnOn(HICON icon, int size, DWORD background)
-{
-    BITMAPINFO format = {};
-    format.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP canvas = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-    std::vector<DWORD> pixels;
-    if (canvas) {
-        HGDIOBJ old = SelectObject(dc, canvas);
-        std::fill_n(static_cast<DWORD*>(bits), size * size, background);
-        DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
-        GdiFlush();
-        pixels.assign(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + size * size);
-        SelectObject(dc, old);
-        DeleteObject(canvas);
-    }
-    DeleteDC(dc);
-    for (DWORD& pixel : pixels) pixel &= 0x00FFFFFFu;
-    return pixels;
-}
-
 // Every size the system asks for at 96, 120, 144 and 192 dpi (small and large icons, and the
 // shell's 48 and 64) and the 256 of large views. The system picks the closest size and scales
 // it, so a missing size still gives an icon, only a blurred one: the test asks which image the
@@ -344,11 +321,11 @@ TEST(Resources, IconHasAnImageForEverySizeTheSystemAsksFor)
 
         // It is the drawing: a page on a see-through square, its text lines blue-grey and its
         // check mark green. Red and blue swapped, or a lost alpha channel, shows here.
-        const std::vector<DWORD> onMagenta = DrawnOn(icon, size, 0x00FF00FFu);
+        const std::vector<DWORD> onMagenta = testsupport::DrawnOn(icon, size, 0x00FF00FFu);
         EXPECT_EQ(onMagenta[size - 1], 0x00FF00FFu) << "the top right corner, beside the page's folded corner";
         EXPECT_GT(std::count(onMagenta.begin(), onMagenta.end(), 0x00FF00FFu), size * size / 10) << "see-through";
         int green = 0, bluish = 0, reddish = 0;
-        for (DWORD pixel : DrawnOn(icon, size, 0x00FFFFFFu)) {
+        for (DWORD pixel : testsupport::DrawnOn(icon, size, 0x00FFFFFFu)) {
             const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
             if (g > 100 && r < 80 && b < 80)
                 ++green;

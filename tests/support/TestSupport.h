@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -39,6 +41,29 @@ inline std::wstring ClassOf(HWND window)
     wchar_t name[64];
     const int length = ::GetClassNameW(window, name, ARRAYSIZE(name));
     return std::wstring(name, static_cast<size_t>(length > 0 ? length : 0));
+}
+
+// The icon drawn at its size over a square of one colour (0x00RRGGBB), read back top down.
+inline std::vector<DWORD> DrawnOn(HICON icon, int size, DWORD background)
+{
+    BITMAPINFO format = {};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP canvas = ::CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<DWORD> pixels;
+    if (canvas) {
+        HGDIOBJ old = ::SelectObject(dc, canvas);
+        std::fill_n(static_cast<DWORD*>(bits), size * size, background);
+        ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+        ::GdiFlush();
+        pixels.assign(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + size * size);
+        ::SelectObject(dc, old);
+        ::DeleteObject(canvas);
+    }
+    ::DeleteDC(dc);
+    for (DWORD& pixel : pixels) pixel &= 0x00FFFFFFu;
+    return pixels;
 }
 
 // The bytes of a file, or nothing when it cannot be read.

@@ -44,14 +44,57 @@ protected:
     static inline winui::TApplication* application_ = nullptr;
 };
 
-TEST_F(Application, WindowIsTitledAfterTheExecutableAndCarriesTheIcon)
+TEST_F(Application, WindowIsTitledAfterTheExecutable)
 {
     wchar_t title[64];
     ::GetWindowTextW(application_->Handle(), title, 64);
     EXPECT_STREQ(title, L"application_unit_tests");
     EXPECT_FALSE(::IsWindowVisible(application_->Handle())) << "hidden until a form is shown modally";
-    for (WPARAM size : {ICON_BIG, ICON_SMALL})
-        EXPECT_NE(::SendMessageW(application_->Handle(), WM_GETICON, size, 0), 0) << "icon " << size;
+}
+
+int IconWidth(HICON icon)
+{
+    ICONINFO info = {};
+    if (!::GetIconInfo(icon, &info)) return 0;
+    BITMAP colour = {};
+    ::GetObjectW(info.hbmColor, sizeof colour, &colour);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return colour.bmWidth;
+}
+
+// The taskbar and Alt+Tab show the window's icons. Each is the image drawn for the system's
+// icon size at this density (48 and 24 pixels at 144 dpi), not another size scaled to it.
+TEST_F(Application, IconsAreTheImagesDrawnForTheSystemsIconSizes)
+{
+    const HMODULE exe = ::GetModuleHandleW(nullptr);  // it carries the program's icon
+    const HRSRC group = ::FindResourceW(exe, L"MAINICON", RT_GROUP_ICON);
+    ASSERT_TRUE(group);
+    auto* directory = static_cast<BYTE*>(::LockResource(::LoadResource(exe, group)));
+    const struct {
+        WPARAM which;
+        int size;
+    } icons[] = {{ICON_BIG, ::GetSystemMetrics(SM_CXICON)}, {ICON_SMALL, ::GetSystemMetrics(SM_CXSMICON)}};
+    for (const auto& icon : icons) {
+        SCOPED_TRACE(testing::Message() << (icon.which == ICON_BIG ? "big icon, " : "small icon, ") << icon.size
+                                        << " px");
+        const auto shown = reinterpret_cast<HICON>(::SendMessageW(application_->Handle(), WM_GETICON, icon.which, 0));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(IconWidth(shown), icon.size);
+
+        // The image the system picks for that size (the resource test checks there is one of
+        // each size), made into an icon of that size.
+        const int id = ::LookupIconIdFromDirectoryEx(directory, TRUE, icon.size, icon.size, LR_DEFAULTCOLOR);
+        const HRSRC image = ::FindResourceW(exe, MAKEINTRESOURCEW(id), RT_ICON);
+        ASSERT_TRUE(image);
+        const HICON drawn = ::CreateIconFromResourceEx(static_cast<BYTE*>(::LockResource(::LoadResource(exe, image))),
+                                                       ::SizeofResource(exe, image), TRUE, 0x00030000, icon.size,
+                                                       icon.size, LR_DEFAULTCOLOR);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(testsupport::DrawnOn(shown, icon.size, 0x00FFFFFFu),
+                  testsupport::DrawnOn(drawn, icon.size, 0x00FFFFFFu));
+        ::DestroyIcon(drawn);
+    }
 }
 
 // What the deactivation event saw when it ran.
