@@ -13,9 +13,10 @@
 //                                      (the caret masked) until the capture's hash is FRAME
 //                                      (hex), or, with FRAME "settle", until it has not changed
 //                                      for a second; then posts WM_CLOSE to the window and says
-//                                      "frame HASH VISIBLE_NS FRAME_NS CAPTURES CAPTURE_US
-//                                      CHANGES": FRAME_NS the time of the first capture equal
-//                                      to HASH (exit 0). Says "busy" when the window is up
+//                                      "frame HASH VISIBLE_NS BEFORE_NS FRAME_NS CAPTURES
+//                                      CAPTURE_US CHANGES": FRAME_NS the time of the first
+//                                      capture equal to HASH, BEFORE_NS that of the capture
+//                                      before it (or VISIBLE_NS) (exit 0). Says "busy" when the window is up
 //                                      already, "timeout" after MS milliseconds (exit 2). Then
 //                                      waits for the end of its input, so that its own exit
 //                                      never overlaps the measured program's.
@@ -258,13 +259,13 @@ int Watch(const char* windowClass, const char* title, DWORD timeoutMs, const cha
         constexpr int kMaxChanges = 256;
         struct Change {
             unsigned long long hash;
-            long long at;
+            long long at, previous;  // this capture's time and the one before's
         } changes[kMaxChanges];
         int changeCount = 0;
         bool overflow = false;
         const long long visible = NowNs();
         const DWORD thread = GetWindowThreadProcessId(window, nullptr);
-        long long captureNs = 0, found = 0;
+        long long captureNs = 0, found = 0, previous = visible, missed = 0;
         unsigned long captures = 0;
         unsigned long long hash = 0;
         while (IsWindow(window) && GetTickCount() - start <= timeoutMs) {
@@ -283,6 +284,7 @@ int Watch(const char* windowClass, const char* title, DWORD timeoutMs, const cha
             if (!settle) {
                 if (hash == wanted) {
                     found = at;
+                    missed = previous;
                     break;
                 }
             } else if (!changeCount || changes[changeCount - 1].hash != hash) {
@@ -290,18 +292,20 @@ int Watch(const char* windowClass, const char* title, DWORD timeoutMs, const cha
                     overflow = true;
                     break;
                 }
-                changes[changeCount++] = {hash, at};
+                changes[changeCount++] = {hash, at, previous};
             } else if (at - changes[changeCount - 1].at >= kQuietNs) {
                 int first = 0;
                 while (changes[first].hash != hash) ++first;
                 found = changes[first].at;
+                missed = changes[first].previous;
                 break;
             }
+            previous = at;
             Sleep(1);
         }
         if (found) {
             PostMessageA(window, WM_CLOSE, 0, 0);
-            std::printf("frame %016llx %lld %lld %lu %lld %d\n", hash, visible, found, captures,
+            std::printf("frame %016llx %lld %lld %lld %lu %lld %d\n", hash, visible, missed, found, captures,
                         captureNs / static_cast<long long>(captures) / 1000, changeCount);
             std::fflush(stdout);
             status = 0;
