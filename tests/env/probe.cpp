@@ -16,10 +16,10 @@
 //                                      "frame HASH VISIBLE_NS BEFORE_NS FRAME_NS CAPTURES
 //                                      CAPTURE_US CHANGES": FRAME_NS the time of the first
 //                                      capture equal to HASH, BEFORE_NS that of the capture
-//                                      before it (or VISIBLE_NS) (exit 0). Says "busy" when the window is up
-//                                      already, "timeout" after MS milliseconds (exit 2). Then
-//                                      waits for the end of its input, so that its own exit
-//                                      never overlaps the measured program's.
+//                                      before it (or VISIBLE_NS) (exit 0). Says "busy" when the
+//                                      window is up already, "timeout" after MS milliseconds
+//                                      (exit 2). Then waits for the end of its input, so that
+//                                      its own exit never overlaps the measured program's.
 // Its first run in a server session also starts Wine's services and the virtual desktop.
 // Wine ends the desktop's process (explorer) a moment after the desktop's last other process
 // exits, and the next program then starts a new one that inherits that program's output:
