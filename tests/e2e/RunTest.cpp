@@ -171,8 +171,9 @@ TEST_P(UnwritableFile, ShowsTheErrorAndExitsOne)
             ASSERT_TRUE(PostThreadMessageW(program_->ThreadId(), WM_QUIT, 0, 0));
         else
             ASSERT_TRUE(PostMessageW(application, WM_QUIT, 0, 0));
-        // Once the program has answered twice, it has taken the request in.
-        for (int i = 0; i < 2; ++i) SendMessageTimeoutW(box, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+        // The box's own loop obeys the request and closes; the program shows the box again.
+        // Until the closed box is gone, it can be found in the new one's place.
+        ASSERT_TRUE(WaitUntil([box] { return !IsWindow(box); })) << "the quit request closes the system's box";
         {
             const HWND shown = program_->WaitForMessageBox(dialog_, 5000);
             ASSERT_TRUE(shown) << "the box still waits for the user";
