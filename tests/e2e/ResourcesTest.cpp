@@ -216,16 +216,7 @@ public:
     ResourceFile& operator=(const ResourceFile&) = delete;
 
     bool Valid() const { return module_ != nullptr; }
-
-    // The bytes of a resource, empty when it is missing.
-    std::vector<BYTE> Bytes(const wchar_t* name, const wchar_t* type) const
-    {
-        HRSRC found = FindResourceW(module_, name, type);
-        HGLOBAL loaded = found ? LoadResource(module_, found) : nullptr;
-        const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-        if (!bytes) return {};
-        return {bytes, bytes + SizeofResource(module_, found)};
-    }
+    HMODULE Module() const { return module_; }
 
 private:
     HMODULE module_;
@@ -283,7 +274,7 @@ TEST(Resources, IconHasAnImageForEverySizeTheSystemAsksFor)
 {
     const ResourceFile exe;
     ASSERT_TRUE(exe.Valid()) << "error " << GetLastError();
-    std::vector<BYTE> groupBytes = exe.Bytes(L"MAINICON", RT_GROUP_ICON);
+    std::vector<BYTE> groupBytes = testsupport::ResourceBytes(exe.Module(), L"MAINICON", RT_GROUP_ICON);
     ASSERT_GE(groupBytes.size(), sizeof(IconGroup));
     const auto* group = reinterpret_cast<const IconGroup*>(groupBytes.data());
     ASSERT_EQ(groupBytes.size(), offsetof(IconGroup, entries) + group->count * sizeof(IconGroupEntry));
@@ -295,9 +286,7 @@ TEST(Resources, IconHasAnImageForEverySizeTheSystemAsksFor)
 
     for (int size : {16, 20, 24, 32, 40, 48, 64, 256}) {
         SCOPED_TRACE(testing::Message() << size << " px");
-        const int id = LookupIconIdFromDirectoryEx(groupBytes.data(), TRUE, size, size, LR_DEFAULTCOLOR);
-        ASSERT_NE(id, 0);
-        std::vector<BYTE> bytes = exe.Bytes(MAKEINTRESOURCEW(id), RT_ICON);
+        const std::vector<BYTE> bytes = testsupport::IconImageFor(exe.Module(), L"MAINICON", size);
         ASSERT_FALSE(bytes.empty());
         const IconImage image = ReadIconImage(bytes);
         EXPECT_EQ(image.width, size);
@@ -309,15 +298,11 @@ TEST(Resources, IconHasAnImageForEverySizeTheSystemAsksFor)
         }
 
         // The system makes an icon of it, of that size.
-        HICON icon = CreateIconFromResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), TRUE, 0x00030000, size,
-                                              size, LR_DEFAULTCOLOR);
+        HICON icon = testsupport::IconFromImage(bytes, size);
         ASSERT_NE(icon, nullptr) << "error " << GetLastError();
-        ICONINFO info = {};
-        ASSERT_TRUE(GetIconInfo(icon, &info));
-        BITMAP colour = {};
-        GetObjectW(info.hbmColor, sizeof colour, &colour);
-        EXPECT_EQ(colour.bmWidth, size);
-        EXPECT_EQ(colour.bmHeight, size);
+        const SIZE made = testsupport::IconBitmapSize(icon);
+        EXPECT_EQ(made.cx, size);
+        EXPECT_EQ(made.cy, size);
 
         // It is the drawing: a page on a see-through square, its text lines blue-grey and its
         // check mark green. Red and blue swapped, or a lost alpha channel, shows here.
@@ -336,8 +321,6 @@ TEST(Resources, IconHasAnImageForEverySizeTheSystemAsksFor)
         }
         EXPECT_GT(green, size * size / 40);
         EXPECT_GT(bluish, 2 * reddish) << bluish << " blue-grey pixels, " << reddish << " red-grey";
-        DeleteObject(info.hbmColor);
-        DeleteObject(info.hbmMask);
         DestroyIcon(icon);
     }
 }

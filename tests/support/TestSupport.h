@@ -43,6 +43,46 @@ inline std::wstring ClassOf(HWND window)
     return std::wstring(name, static_cast<size_t>(length > 0 ? length : 0));
 }
 
+// The bytes of a resource of MODULE, empty when it is missing.
+inline std::vector<BYTE> ResourceBytes(HMODULE module, const wchar_t* name, const wchar_t* type)
+{
+    const HRSRC found = ::FindResourceW(module, name, type);
+    const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+    const auto* bytes = loaded ? static_cast<const BYTE*>(::LockResource(loaded)) : nullptr;
+    if (!bytes) return {};
+    return {bytes, bytes + ::SizeofResource(module, found)};
+}
+
+// The image of MODULE's icon NAME that the system picks for SIZE pixels, empty when none.
+inline std::vector<BYTE> IconImageFor(HMODULE module, const wchar_t* name, int size)
+{
+    std::vector<BYTE> group = ResourceBytes(module, name, RT_GROUP_ICON);
+    if (group.empty()) return {};
+    const int id = ::LookupIconIdFromDirectoryEx(group.data(), TRUE, size, size, LR_DEFAULTCOLOR);
+    return id ? ResourceBytes(module, MAKEINTRESOURCEW(id), RT_ICON) : std::vector<BYTE>{};
+}
+
+// An icon of SIZE pixels made from an icon image's bytes, or nullptr.
+inline HICON IconFromImage(const std::vector<BYTE>& image, int size)
+{
+    if (image.empty()) return nullptr;
+    // The system only reads the bytes; its declaration asks for a writable pointer.
+    return ::CreateIconFromResourceEx(const_cast<BYTE*>(image.data()), static_cast<DWORD>(image.size()), TRUE,
+                                      0x00030000, size, size, LR_DEFAULTCOLOR);
+}
+
+// The size of an icon's colour bitmap, 0 x 0 when it has none.
+inline SIZE IconBitmapSize(HICON icon)
+{
+    ICONINFO info = {};
+    if (!::GetIconInfo(icon, &info)) return {};
+    BITMAP colour = {};
+    ::GetObjectW(info.hbmColor, sizeof colour, &colour);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return {colour.bmWidth, colour.bmHeight};
+}
+
 // The icon drawn at its size over a square of one colour (0x00RRGGBB), read back top down.
 inline std::vector<DWORD> DrawnOn(HICON icon, int size, DWORD background)
 {

@@ -52,25 +52,11 @@ TEST_F(Application, WindowIsTitledAfterTheExecutable)
     EXPECT_FALSE(::IsWindowVisible(application_->Handle())) << "hidden until a form is shown modally";
 }
 
-int IconWidth(HICON icon)
-{
-    ICONINFO info = {};
-    if (!::GetIconInfo(icon, &info)) return 0;
-    BITMAP colour = {};
-    ::GetObjectW(info.hbmColor, sizeof colour, &colour);
-    ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
-    return colour.bmWidth;
-}
-
 // The taskbar and Alt+Tab show the window's icons. Each is the image drawn for the system's
 // icon size at this density (48 and 24 pixels at 144 dpi), not another size scaled to it.
 TEST_F(Application, IconsAreTheImagesDrawnForTheSystemsIconSizes)
 {
     const HMODULE exe = ::GetModuleHandleW(nullptr);  // it carries the program's icon
-    const HRSRC group = ::FindResourceW(exe, L"MAINICON", RT_GROUP_ICON);
-    ASSERT_TRUE(group);
-    auto* directory = static_cast<BYTE*>(::LockResource(::LoadResource(exe, group)));
     const struct {
         WPARAM which;
         int size;
@@ -80,16 +66,12 @@ TEST_F(Application, IconsAreTheImagesDrawnForTheSystemsIconSizes)
                                         << " px");
         const auto shown = reinterpret_cast<HICON>(::SendMessageW(application_->Handle(), WM_GETICON, icon.which, 0));
         ASSERT_TRUE(shown);
-        EXPECT_EQ(IconWidth(shown), icon.size);
+        EXPECT_EQ(testsupport::IconBitmapSize(shown).cx, icon.size);
 
         // The image the system picks for that size (the resource test checks there is one of
         // each size), made into an icon of that size.
-        const int id = ::LookupIconIdFromDirectoryEx(directory, TRUE, icon.size, icon.size, LR_DEFAULTCOLOR);
-        const HRSRC image = ::FindResourceW(exe, MAKEINTRESOURCEW(id), RT_ICON);
-        ASSERT_TRUE(image);
-        const HICON drawn = ::CreateIconFromResourceEx(static_cast<BYTE*>(::LockResource(::LoadResource(exe, image))),
-                                                       ::SizeofResource(exe, image), TRUE, 0x00030000, icon.size,
-                                                       icon.size, LR_DEFAULTCOLOR);
+        const HICON drawn =
+            testsupport::IconFromImage(testsupport::IconImageFor(exe, L"MAINICON", icon.size), icon.size);
         ASSERT_TRUE(drawn);
         EXPECT_EQ(testsupport::DrawnOn(shown, icon.size, 0x00FFFFFFu),
                   testsupport::DrawnOn(drawn, icon.size, 0x00FFFFFFu));
