@@ -135,7 +135,7 @@ enum class Unwritable {
     FifoWithoutReader,
 };
 enum class DialogEnd { AltA, QuitRequest, TwoQuitRequests };
-enum class BoxEnd { Enter, SessionEnds, QuitToThreadThenEnter, QuitToApplicationWindowThenEnter };
+enum class BoxEnd { Enter, SessionEnds, QuitToThreadThenEnter, QuitToApplicationWindowThenEnter, ForeignInitThenEnter };
 
 struct ErrorCase {
     const char* name;
@@ -235,6 +235,15 @@ TEST_P(UnwritableFile, ShowsTheErrorAndExitsOne)
 
     switch (c.boxEnd) {
     case BoxEnd::Enter: Press({{VK_RETURN}}); break;
+    case BoxEnd::ForeignInitThenEnter: {
+        // The box's creation message from another process, its parameter pointing nowhere:
+        // the system's box would take it for its own and read there.
+        ASSERT_TRUE(PostMessageW(box, WM_INITDIALOG, 0, 0x1000));
+        ASSERT_TRUE(WaitUntilHandled(box)) << "the box is still up";
+        ASSERT_TRUE(program_->Activate(box));
+        Press({{VK_RETURN}});
+        break;
+    }
     case BoxEnd::SessionEnds: EXPECT_TRUE(EndSession(*program_)) << "the program lets the session end"; break;
     case BoxEnd::QuitToThreadThenEnter:
     case BoxEnd::QuitToApplicationWindowThenEnter:
@@ -275,6 +284,7 @@ const ErrorCase kErrorCases[] = {
     {"AcceptedThenQuitToTheThreadThenEnter", Unwritable::Directory, DialogEnd::AltA, BoxEnd::QuitToThreadThenEnter},
     {"AcceptedThenQuitToTheApplicationWindowThenEnter", Unwritable::Directory, DialogEnd::AltA,
      BoxEnd::QuitToApplicationWindowThenEnter},
+    {"AcceptedThenForeignInitThenEnter", Unwritable::Directory, DialogEnd::AltA, BoxEnd::ForeignInitThenEnter},
     // A write the service calls a success, which never reached the file.
     {"FullDiskWithoutFile", Unwritable::FullDiskWithoutFile, DialogEnd::AltA, BoxEnd::Enter},
     {"FullDiskFileMustGrow", Unwritable::FullDiskFileMustGrow, DialogEnd::AltA, BoxEnd::Enter},
