@@ -30,6 +30,8 @@ void TitleFromModuleName(wchar_t* title, int capacity)
 
 }  // namespace
 
+bool IsSentOnly(UINT message) noexcept { return message == WM_INITDIALOG || message == WM_DPICHANGED; }
+
 TApplication::~TApplication()
 {
     // Before its class is unregistered.
@@ -39,6 +41,10 @@ TApplication::~TApplication()
 
 Error TApplication::Create() noexcept
 {
+    // Every loop the thread runs takes its posted messages through this filter: the dialog's,
+    // the error box's, the system's own while the user moves a window or opens its menu.
+    sentOnlyFilter_.reset(::SetWindowsHookExW(WH_GETMESSAGE, DropSentOnly, nullptr, ::GetCurrentThreadId()));
+    if (!sentOnlyFilter_) return Error::Format(L"Unable to filter the application's messages");
     TitleFromModuleName(title_, MAX_PATH);
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     bigIcon_.reset(static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
@@ -82,6 +88,15 @@ void TApplication::EndModal() noexcept
     // another program's window, and another instance of this one would then take the topmost
     // band over the error box that may follow.
     modalForm_ = nullptr;
+}
+
+LRESULT CALLBACK TApplication::DropSentOnly(int code, WPARAM removed, LPARAM message) noexcept
+{
+    // A message taken from the queue was posted; one of the kinds only the system sends becomes
+    // a message that does nothing.
+    auto* posted = reinterpret_cast<MSG*>(message);
+    if (code == HC_ACTION && IsSentOnly(posted->message)) posted->message = WM_NULL;
+    return ::CallNextHookEx(nullptr, code, removed, message);
 }
 
 LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept

@@ -7,6 +7,11 @@
 #include "base/Error.h"
 #include "Handle.h"
 
+// Sent from Windows 8.1 on; the program is built for older Windows too, whose headers lack it.
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
 namespace winui {
 
 using base::Error;
@@ -27,7 +32,8 @@ public:
     TApplication& operator=(const TApplication&) = delete;
 
     // Registers the window class and creates the hidden application window, titled with the
-    // executable's file name and carrying the icon resource "MAINICON".
+    // executable's file name and carrying the icon resource "MAINICON". From then on, no message
+    // loop of the thread hands on a message that only the system may send (IsSentOnly).
     Error Create() noexcept;
 
     HWND Handle() const noexcept { return window_.get(); }
@@ -48,6 +54,7 @@ public:
     void ShowError(const Error& error) noexcept;
 
 private:
+    static LRESULT CALLBACK DropSentOnly(int code, WPARAM removed, LPARAM message) noexcept;
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     void OnActivateApp(bool active) noexcept;
@@ -55,6 +62,7 @@ private:
     void RestoreTopMosts() noexcept;
     static BOOL CALLBACK CollectTopMost(HWND window, LPARAM self) noexcept;
 
+    UniqueHook sentOnlyFilter_;
     UniqueWindow window_;
     HWND modalForm_ = nullptr;
     UINT sessionEndExitStatus_ = 0;
@@ -67,5 +75,13 @@ private:
 
 // The one application object, alive from start-up to shutdown.
 extern TApplication* Application;
+
+// Whether `message` is one the system only ever sends, from the receiver's own thread, with a
+// pointer valid there in its lParam. The same message posted, or sent from another thread or
+// process, carries whatever the sender chose: acted upon, it would crash the program.
+bool IsSentOnly(UINT message) noexcept;
+
+// Whether the message being handled was sent from another thread or process.
+inline bool IsFromAnotherThread() noexcept { return ::InSendMessageEx(nullptr) != ISMEX_NOSEND; }
 
 }  // namespace winui

@@ -5,11 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-// Sent from Windows 8.1 on; the program is built for older Windows too, whose headers lack it.
-#ifndef WM_DPICHANGED
-#define WM_DPICHANGED 0x02E0
-#endif
-
 namespace winui {
 
 namespace {
@@ -309,7 +304,11 @@ INT_PTR TForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noexcept
     switch (message) {
     case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_NCDESTROY: window_.release(); return FALSE;
-    case WM_DPICHANGED: OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam)); return TRUE;
+    case WM_DPICHANGED:
+        // The system sends it from this thread; from another, its rectangle is the sender's.
+        if (IsFromAnotherThread()) return FALSE;
+        OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
         return reinterpret_cast<INT_PTR>(OnControlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));

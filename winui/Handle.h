@@ -46,11 +46,13 @@ inline void DestroyImageList(HIMAGELIST list) noexcept { ::ImageList_Destroy(lis
 inline void DestroyIconHandle(HICON icon) noexcept { ::DestroyIcon(icon); }
 inline void FreeHeapBlock(void* block) noexcept { ::HeapFree(::GetProcessHeap(), 0, block); }
 inline void DestroyWindowHandle(HWND window) noexcept { ::DestroyWindow(window); }
+inline void UnhookHandle(HHOOK hook) noexcept { ::UnhookWindowsHookEx(hook); }
 
 using UniqueFont = UniqueHandle<HFONT, DeleteGdiObject>;
 using UniqueBitmap = UniqueHandle<HBITMAP, DeleteGdiObject>;
 using UniqueImageList = UniqueHandle<HIMAGELIST, DestroyImageList>;
 using UniqueIcon = UniqueHandle<HICON, DestroyIconHandle>;
+using UniqueHook = UniqueHandle<HHOOK, UnhookHandle>;
 // A top-level window. Its window procedure takes it over on creation and lets it go on
 // WM_NCDESTROY, so that a window the system destroyed is not destroyed again.
 using UniqueWindow = UniqueHandle<HWND, DestroyWindowHandle>;

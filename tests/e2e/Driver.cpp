@@ -350,6 +350,16 @@ bool EndSession(const Program& program, bool ends)
     return agreed;
 }
 
+bool WaitUntilHandled(HWND window)
+{
+    // A send is handled at the thread's next look at its queue; the second one waits until
+    // whatever that look took from the queue has been dispatched.
+    DWORD_PTR result = 0;
+    for (int i = 0; i < 2; ++i)
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) return false;
+    return true;
+}
+
 std::string UnixPath(const std::wstring& windowsPath)
 {
     using ToUnix = char*(CDECL*)(const wchar_t*);

@@ -118,6 +118,9 @@ DWORD WaitForDescendant(const Program& ancestor, const wchar_t* exeName, DWORD m
 
 // The close box of `window`, found by asking the window which part of its frame is where.
 std::optional<POINT> CloseBoxOf(HWND window);
+// Returns once the thread of `window` has handled everything posted to it before; gives whether
+// it still answers.
+bool WaitUntilHandled(HWND window);
 // Sends every top-level window of the program what the system sends when the session ends
 // (or, with `ends` false, when it was to end and another program cancelled that); gives
 // whether the program had windows and every one let the session end.

@@ -124,26 +124,97 @@ TEST_F(Run, IgnoresCommandLineArguments)
     }
 }
 
-// How the dialog is ended while ORVA.INI cannot be written, and how its error box is then ended.
+// Why ORVA.INI cannot be written, how the dialog is then ended, and how its error box is ended.
+enum class Unwritable {
+    // The private-profile service reports the failure itself.
+    Directory,
+    // The service reports success and writes nothing; only the file itself tells.
+    FullDiskWithoutFile,
+    FullDiskFileMustGrow,
+    LinkToDevFull,
+    FifoWithoutReader,
+};
 enum class DialogEnd { AltA, QuitRequest, TwoQuitRequests };
-enum class BoxEnd { Enter, SessionEnds, QuitToThreadThenEnter, QuitToApplicationWindowThenEnter };
+enum class BoxEnd { Enter, SessionEnds, QuitToThreadThenEnter, QuitToApplicationWindowThenEnter, ForeignInitThenEnter };
 
 struct ErrorCase {
     const char* name;
+    Unwritable why;
     DialogEnd dialogEnd;
     BoxEnd boxEnd;
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
-class UnwritableFile : public Session, public ::testing::WithParamInterface<ErrorCase> {};
+// Runs `script` (no double quotes in it) with the Unix shell and waits for it; gives whether it
+// exited 0.
+bool RunShell(const std::string& script)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring status = std::wstring(temp) + L"orva-shell-status";
+    DeleteFileW(status.c_str());
+    const std::string statusPath = UnixPath(status);
+    // Wine splits the command line as Windows does: the script is one argument in double quotes.
+    if (!StartUnixCommand("/bin/sh -c \"" + script + "; echo $? >" + statusPath + ".part; mv " + statusPath + ".part " +
+                          statusPath + "\""))
+        return false;
+    if (!WaitUntil([&] { return GetFileAttributesW(status.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000)) return false;
+    const std::optional<std::string> result = ReadBytes(status);
+    DeleteFileW(status.c_str());
+    return result && result->rfind("0", 0) == 0;
+}
+
+class UnwritableFile : public Session, public ::testing::WithParamInterface<ErrorCase> {
+protected:
+    // A file system of 8 KB (two pages) in the temporary folder, and ORVA.INI a link to a file
+    // there. Without the file, the whole disk is taken. With it, the file fills one page (4084
+    // bytes, its section [Installation] last) and the other page is taken, so that the file the
+    // service writes back, 17 bytes longer, ends at 4096 before the entry.
+    bool MakeFullDisk(bool withFile)
+    {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        const std::string disk = UnixPath(std::wstring(temp) + L"orva-full-disk");
+        const std::string fill =
+            withFile ? "{ printf '[Notes]\\r\\n'; i=1000; while [ $i -lt 1451 ]; do printf 'N%d=x\\r\\n' $i; "
+                       "i=$((i+1)); done; printf '[Installation]\\r\\n'; } >" +
+                           disk + "/ORVA.INI && head -c 4096 /dev/zero >" + disk + "/filler"
+                     : "head -c 8192 /dev/zero >" + disk + "/filler";
+        if (!RunShell("mkdir -p " + disk + " && mount -t tmpfs -o size=8k orva-full-disk " + disk)) return false;
+        disk_ = disk;
+        return RunShell(fill + "; ln -s " + disk + "/ORVA.INI " + UnixPath(IniPath()));
+    }
+
+    void TearDown() override
+    {
+        Session::TearDown();
+        // Wine's DeleteFile leaves a link whose target is gone, or on a file system about to go.
+        const std::string ini = UnixPath(IniPath());
+        EXPECT_TRUE(RunShell("rm -f " + ini + (disk_.empty() ? "" : " && umount " + disk_ + " && rmdir " + disk_)));
+    }
+
+    std::string disk_;
+};
 
 // Whatever ends the dialog and the box, the box waits for the user and the status is 1.
 TEST_P(UnwritableFile, ShowsTheErrorAndExitsOne)
 {
     const ErrorCase& c = GetParam();
-    // A directory in the file's place makes the private-profile service fail.
-    ASSERT_TRUE(CreateDirectoryW(IniPath().c_str(), nullptr));
+    const std::string ini = UnixPath(IniPath());
+    switch (c.why) {
+    case Unwritable::Directory:
+        // A directory in the file's place makes the private-profile service fail.
+        ASSERT_TRUE(CreateDirectoryW(IniPath().c_str(), nullptr));
+        break;
+    case Unwritable::FullDiskWithoutFile:
+    case Unwritable::FullDiskFileMustGrow:
+        if (!MakeFullDisk(c.why == Unwritable::FullDiskFileMustGrow))
+            GTEST_SKIP() << "a small file system could not be mounted (that needs root); LinkToDevFull shows the fault";
+        break;
+    case Unwritable::LinkToDevFull: ASSERT_TRUE(RunShell("ln -s /dev/full " + ini)); break;
+    case Unwritable::FifoWithoutReader: ASSERT_TRUE(RunShell("mkfifo " + ini)); break;
+    }
     ASSERT_TRUE(Start());
     const HWND application = GetWindow(dialog_, GW_OWNER);
     if (c.dialogEnd == DialogEnd::AltA) {
@@ -164,6 +235,15 @@ TEST_P(UnwritableFile, ShowsTheErrorAndExitsOne)
 
     switch (c.boxEnd) {
     case BoxEnd::Enter: Press({{VK_RETURN}}); break;
+    case BoxEnd::ForeignInitThenEnter: {
+        // The box's creation message from another process, its parameter pointing nowhere:
+        // the system's box would take it for its own and read there.
+        ASSERT_TRUE(PostMessageW(box, WM_INITDIALOG, 0, 0x1000));
+        ASSERT_TRUE(WaitUntilHandled(box)) << "the box is still up";
+        ASSERT_TRUE(program_->Activate(box));
+        Press({{VK_RETURN}});
+        break;
+    }
     case BoxEnd::SessionEnds: EXPECT_TRUE(EndSession(*program_)) << "the program lets the session end"; break;
     case BoxEnd::QuitToThreadThenEnter:
     case BoxEnd::QuitToApplicationWindowThenEnter:
@@ -184,20 +264,32 @@ TEST_P(UnwritableFile, ShowsTheErrorAndExitsOne)
         break;
     }
     EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(1));
-    EXPECT_EQ(GetFileAttributesW(IniPath().c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY)
-        << "nothing was written in its place";
+    if (c.why == Unwritable::Directory) {
+        EXPECT_EQ(GetFileAttributesW(IniPath().c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY)
+            << "nothing was written in its place";
+    }
+    if (c.why == Unwritable::FullDiskWithoutFile || c.why == Unwritable::FullDiskFileMustGrow) {
+        EXPECT_EQ(ReadIni().value_or("").find("LicenseAgreed"), std::string::npos) << "the file holds no entry";
+    }
 }
 
 const ErrorCase kErrorCases[] = {
-    {"AcceptedThenEnter", DialogEnd::AltA, BoxEnd::Enter},
+    {"AcceptedThenEnter", Unwritable::Directory, DialogEnd::AltA, BoxEnd::Enter},
     // The modal loop leaves the quit request pending; the box must not obey it.
-    {"QuitRequestThenEnter", DialogEnd::QuitRequest, BoxEnd::Enter},
+    {"QuitRequestThenEnter", Unwritable::Directory, DialogEnd::QuitRequest, BoxEnd::Enter},
     // Exit 0 would tell the caller that the entry was written.
-    {"AcceptedThenSessionEnds", DialogEnd::AltA, BoxEnd::SessionEnds},
+    {"AcceptedThenSessionEnds", Unwritable::Directory, DialogEnd::AltA, BoxEnd::SessionEnds},
     // However many quit requests come, before the box or while it is shown.
-    {"TwoQuitRequestsThenEnter", DialogEnd::TwoQuitRequests, BoxEnd::Enter},
-    {"AcceptedThenQuitToTheThreadThenEnter", DialogEnd::AltA, BoxEnd::QuitToThreadThenEnter},
-    {"AcceptedThenQuitToTheApplicationWindowThenEnter", DialogEnd::AltA, BoxEnd::QuitToApplicationWindowThenEnter},
+    {"TwoQuitRequestsThenEnter", Unwritable::Directory, DialogEnd::TwoQuitRequests, BoxEnd::Enter},
+    {"AcceptedThenQuitToTheThreadThenEnter", Unwritable::Directory, DialogEnd::AltA, BoxEnd::QuitToThreadThenEnter},
+    {"AcceptedThenQuitToTheApplicationWindowThenEnter", Unwritable::Directory, DialogEnd::AltA,
+     BoxEnd::QuitToApplicationWindowThenEnter},
+    {"AcceptedThenForeignInitThenEnter", Unwritable::Directory, DialogEnd::AltA, BoxEnd::ForeignInitThenEnter},
+    // A write the service calls a success, which never reached the file.
+    {"FullDiskWithoutFile", Unwritable::FullDiskWithoutFile, DialogEnd::AltA, BoxEnd::Enter},
+    {"FullDiskFileMustGrow", Unwritable::FullDiskFileMustGrow, DialogEnd::AltA, BoxEnd::Enter},
+    {"LinkToDevFull", Unwritable::LinkToDevFull, DialogEnd::AltA, BoxEnd::Enter},
+    {"FifoWithoutReader", Unwritable::FifoWithoutReader, DialogEnd::AltA, BoxEnd::Enter},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableFile, ::testing::ValuesIn(kErrorCases),

@@ -120,6 +120,57 @@ const MergeCase kMergeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, IniFileMerge, testing::ValuesIn(kMergeCases),
                          [](const testing::TestParamInfo<MergeCase>& param) { return std::string(param.param.name); });
 
+// A write counts only once the file itself holds the entry: the program reads it back in the
+// service's own terms. Whatever form the file had, a write the service made must be found there,
+// and the service must read back what was written.
+struct ReadBackCase {
+    const char* name;
+    std::string before;
+};
+
+void PrintTo(const ReadBackCase& c, std::ostream* os) { *os << c.name; }
+
+class IniFileReadBack : public IniFile, public testing::WithParamInterface<ReadBackCase> {};
+
+TEST_P(IniFileReadBack, FindsWhatTheServiceWrote)
+{
+    WriteFileBytes(GetParam().before);
+    for (const int value : {1, 0}) {
+        SCOPED_TRACE(value);
+        const base::Error error = TIniFile(path_.c_str()).WriteInteger("Installation", "LicenseAgreed", value);
+        ASSERT_FALSE(error) << Narrow(error.Message()) << "\nthe file:\n" << FileBytes();
+        EXPECT_EQ(::GetPrivateProfileIntA("Installation", "LicenseAgreed", -1, path_.c_str()), value);
+    }
+}
+
+std::string Utf16(const std::string& ascii, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes;
+}
+
+const ReadBackCase kReadBackCases[] = {
+    {"Utf8WithByteOrderMark", "\xEF\xBB\xBF[Paths]\r\nTarget=C:\\Lumbrel\r\n[Installation]\r\nLicenseAgreed=0\r\n"},
+    {"Utf16LittleEndian", Utf16("[Paths]\r\nTarget=C\r\n[Installation]\r\nLicenseAgreed=0\r\n", false)},
+    {"Utf16BigEndian", Utf16("[Paths]\r\nTarget=C\r\n[Installation]\r\nLicenseAgreed=0\r\n", true)},
+    {"SpacesAroundNamesAndValues", " [Installation] \r\n\tLicenseAgreed = 0 \r\n"},
+    {"LineFeedsOnly", "[Paths]\nX=1\n[Installation]\nLicenseAgreed=0\n"},
+    // The first section of the name is the one the service updates, and the one read back.
+    {"SectionTwice", "[Installation]\r\nStep=1\r\n[Other]\r\nY=2\r\n[installation]\r\nLicenseAgreed=0\r\n"},
+    {"KeyTwice", "[Installation]\r\nLicenseAgreed=0\r\nLICENSEAGREED=1\r\n"},
+    // Names that only begin or end like the section's, and the key in other places.
+    {"SimilarNamesElsewhere",
+     "LicenseAgreed=0\r\n[Installation2]\r\nLicenseAgreed=0\r\n[Paths]\r\nLicenseAgreedBy=x\r\n"
+     "[Installation]\r\nLicenseAgreedBy=y\r\n"},
+    {"NonAsciiTextAround", "[Pfade]\r\nZiel=C:\\Programme\\L\xFCmbrel\r\n[Installation]\r\nNutzer=J\xF6rg\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniFileReadBack, testing::ValuesIn(kReadBackCases),
+                         [](const testing::TestParamInfo<ReadBackCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 TEST_F(IniFile, WritesAnyIntAsDecimalText)
 {
     const TIniFile ini(path_.c_str());
