@@ -8,7 +8,8 @@
 # the build in BUILD_DIR (ORVA_SIGN_CERT=... ORVA_SIGN_KEY=... cmake --build BUILD_DIR --target
 # package_zip, the README's command where BUILD_DIR is the preset's; its zip is then taken out of
 # BUILD_DIR). Checks that each route says it signed, and with which certificate, that osslsigncode
-# verify passes with that certificate as the CA, that removing the signature gives back EXE's
+# verify passes with that certificate as the CA, that given both ways at once (two certificates
+# of different subjects) the environment's signs, that removing the signature gives back EXE's
 # bytes, that one changed byte fails verification, and that a certificate without its key is
 # refused and leaves no package, not even an earlier one. Leaves the signed exe in
 # WORK_DIR/signed/OrvaLic.exe for the end-to-end run.
@@ -21,11 +22,15 @@ mkdir -p "$work/signed"
 # Only what each case gives: no certificate or time-stamp server of the caller's.
 unset ORVA_SIGN_CERT ORVA_SIGN_KEY ORVA_SIGN_TIMESTAMP_URL
 
+# signer CERT KEY COMMON_NAME: a throw-away self-signed code-signing certificate and its key.
+signer() {
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$2" -out "$1" -days 2 \
+        -subj "/CN=$3" -addext "keyUsage=critical,digitalSignature" \
+        -addext "extendedKeyUsage=codeSigning" >"$work/openssl.log" 2>&1 ||
+        { cat "$work/openssl.log"; exit 1; }
+}
 cert=$work/cert.pem key=$work/key.pem
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$key" -out "$cert" -days 2 \
-    -subj "/CN=OrvaLic test signer" -addext "keyUsage=critical,digitalSignature" \
-    -addext "extendedKeyUsage=codeSigning" >"$work/openssl.log" 2>&1 ||
-    { cat "$work/openssl.log"; exit 1; }
+signer "$cert" "$key" "OrvaLic test signer"
 
 # package OUT_DIR [-DNAME=VALUE...]: the package script as the package target runs it.
 package() {
@@ -63,6 +68,23 @@ for route in cache environment; do
     check "$route: remove-signature gives back the unsigned bytes" eval 'cmp "$out/unpacked/OrvaLic-unsigned.exe" "$exe"'
 done
 cp "$work/environment/unpacked/OrvaLic.exe" "$work/signed/OrvaLic.exe"
+
+# Both ways at once, each with a signer of its own subject: the environment's signs.
+cache_cert=$work/cache-cert.pem cache_key=$work/cache-key.pem
+signer "$cache_cert" "$cache_key" "OrvaLic cache signer"
+out=$work/both
+ORVA_SIGN_CERT=$cert ORVA_SIGN_KEY=$key package "$out" -DCERT="$cache_cert" -DKEY="$cache_key"
+status=$?
+check "both ways: the package is made" eval '[ $status -eq 0 ] && [ -f "$out/$zip" ] || { cat "$out.log"; false; }'
+check "both ways: the package command names the environment's certificate" \
+    eval 'grep -q "OrvaLic.exe signed with the certificate subject=CN=OrvaLic test signer$" "$out.log"'
+mkdir -p "$out/unpacked"
+(cd "$out/unpacked" && cmake -E tar xf "../$zip")
+osslsigncode verify -CAfile "$cert" -in "$out/unpacked/OrvaLic.exe" >"$out/verify.log" 2>&1
+status=$?
+check "both ways: osslsigncode verify names the environment's subject as the signer's, and passes with it as the CA" \
+    eval '[ $status -eq 0 ] && grep -q "Subject: /CN=OrvaLic test signer$" "$out/verify.log" &&
+          ! grep -q "OrvaLic cache signer" "$out/verify.log" || { cat "$out/verify.log"; false; }'
 
 # One byte of the code, inverted: the hash no longer matches the signature.
 tampered=$work/tampered.exe
