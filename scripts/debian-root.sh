@@ -112,6 +112,13 @@ orva_log "copying the work tree to $chroot_dir/orvalic"
 mkdir -p "$chroot_dir/orvalic"
 find "$chroot_dir/orvalic" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
 tar -C "$root" --exclude=./build -cf - . | tar -C "$chroot_dir/orvalic" --no-same-owner -xf -
+# A linked work tree's .git names a git directory outside, out of the root's reach: the copy
+# gets a repository of its own with the same files, for the checks that list them (lint).
+if [ ! -d "$root/.git" ]; then
+    rm -f "$chroot_dir/orvalic/.git"
+    git -C "$chroot_dir/orvalic" init -q
+    git -C "$chroot_dir/orvalic" add -A
+fi
 cp -L /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
 
 # Fresh instances only: a host directory bound in could be reached from inside, or removed

@@ -9,6 +9,9 @@ command -v i686-w64-mingw32-windres  >/dev/null || need+=(binutils-mingw-w64-i68
 command -v wine   >/dev/null || need+=(wine)
 [ -e /usr/lib/wine/wine ] || [ -x /usr/lib/i386-linux-gnu/wine/bin/wine ] || \
     dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
+# wine64 too: `apt-get install wine` on amd64 picks it, so most machines have it and the tests
+# run beside it. Debian 12 and 13 both name it wine64 (/usr/lib/wine/wine64).
+[ -e /usr/lib/wine/wine64 ] || need+=(wine64)
 command -v Xvfb   >/dev/null || need+=(xvfb)
 command -v cmake  >/dev/null || need+=(cmake)
 command -v ninja  >/dev/null || need+=(ninja-build)

@@ -36,7 +36,7 @@ WINEPREFIX=$prefix orva_wine "$prefix" "$state/isolation.log" \
     wine reg add 'HKCU\Software\OrvaIsolation' /v Token /t REG_SZ /d "$token" /f
 WINEPREFIX=$prefix orva_wine "$prefix" "$state/isolation.log" \
     wine cmd /c "echo $token>>C:\\windows\\win.ini"
-WINEPREFIX=$prefix wineserver -w
+orva_in_prefix "$prefix" wineserver -w
 
 lacks() { ! holds "$1"; }
 check "the changes are in the prefix" holds "$prefix"

@@ -16,6 +16,10 @@ ORVA_DESKTOP_SIZE=1280x1024
 ORVA_DLL_OVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 # Quiet, but a DLL that fails to load is still named (otherwise exit status 53 is the only sign).
 ORVA_WINEDEBUG_DEFAULT='-all,err+module'
+# Every prefix here is 32-bit. With wine64 installed, Debian's wineserver wrapper starts the
+# 64-bit server, which makes a new prefix 64-bit unless WINEARCH says otherwise in its own
+# environment; the 32-bit loader then refuses that prefix.
+ORVA_WINEARCH=win32
 
 orva_log() { printf '%s: %s\n' "${ORVA_TOOL:-orva-env}" "$*" >&2; }
 orva_die() { orva_log "$*"; exit 1; }
@@ -156,19 +160,28 @@ orva_display_reachable() {
 
 # --- Wine ------------------------------------------------------------------------------------
 
+# orva_in_prefix PREFIX COMMAND...: runs COMMAND (a program or one of these functions) with
+# Wine's environment for PREFIX. Every wineserver and Wine program started here gets it, so
+# that each knows the prefix's architecture.
+orva_in_prefix() {
+    local prefix=$1
+    shift
+    WINEPREFIX=$prefix WINEARCH=$ORVA_WINEARCH WINEDLLOVERRIDES=$ORVA_DLL_OVERRIDES \
+        WINEDEBUG=$ORVA_WINEDEBUG_DEFAULT "$@"
+}
+
 # orva_wine PREFIX LOG COMMAND...: runs a Wine command in PREFIX, output to LOG.
 orva_wine() {
     local prefix=$1 log=$2
     shift 2
-    WINEPREFIX=$prefix WINEARCH=win32 WINEDLLOVERRIDES=$ORVA_DLL_OVERRIDES \
-        WINEDEBUG=$ORVA_WINEDEBUG_DEFAULT orva_quiet "$log" "$@"
+    orva_in_prefix "$prefix" orva_quiet "$log" "$@"
 }
 
 # orva_server_start PREFIX LOG PIDFILE: starts a persistent wineserver for PREFIX in the
 # foreground of its own session (so its pid is known) and waits until its socket listens.
 orva_server_start() {
     local prefix=$1 log=$2 pidfile=$3 i
-    WINEPREFIX=$prefix orva_detach "$log" wineserver --persistent --foreground
+    orva_in_prefix "$prefix" orva_detach "$log" wineserver --persistent --foreground
     for (( i = 0; i < 100; i++ )); do
         # The server works in its own socket directory; the socket appears once it listens.
         [ -S "/proc/$ORVA_PID/cwd/socket" ] && break
@@ -191,7 +204,7 @@ orva_server_stop() {
         [ -n "$prefix" ] || prefix=${line#* }
     fi
     if [ -n "$prefix" ] && [ -d "$prefix" ]; then
-        WINEPREFIX=$prefix wineserver --kill </dev/null >/dev/null 2>&1 || true
+        orva_in_prefix "$prefix" wineserver --kill </dev/null >/dev/null 2>&1 || true
     fi
     if [ -n "$pid" ] && orva_pid_alive "$pid" wineserver; then
         orva_wait_gone "$pid" 10 || kill -KILL "$pid" 2>/dev/null
@@ -367,8 +380,7 @@ orva_prefix_up() {
         tail -n 5 "$log" >&2
         return 1
     fi
-    WINEPREFIX=$prefix WINEARCH=win32 WINEDLLOVERRIDES=$ORVA_DLL_OVERRIDES \
-        WINEDEBUG=$ORVA_WINEDEBUG_DEFAULT orva_detach "$log" wine "$probe" hold
+    orva_in_prefix "$prefix" orva_detach "$log" wine "$probe" hold
 }
 
 # --- The test environment of tests/env/start ----------------------------------------------
@@ -485,7 +497,7 @@ orva_testenv_stop() {
     done
     for prefix in "$state"/prefix-* "$state/template"; do
         [ -d "$prefix" ] || continue
-        WINEPREFIX=$prefix wineserver --kill </dev/null >/dev/null 2>&1 || true
+        orva_in_prefix "$prefix" wineserver --kill </dev/null >/dev/null 2>&1 || true
         orva_prefix_reap "$prefix"
     done
     for pidfile in "$state"/xvfb*.pid; do
