@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Checks the tree's own code as CI does: C and C++ laid out as .clang-format says, every shell
 # script clean under shellcheck, every Python script clean under pyflakes (unused or undefined
-# names, imports that fail). Prints each finding and exits 1 when there is any.
+# names, imports that fail). The tree's code is every file git tracks and every new one it does
+# not ignore, so that a file not yet added is checked before it lands. Prints each finding and
+# exits 1 when there is any.
 #   bash scripts/lint.sh          check
 #   bash scripts/lint.sh --fix    lay out the C and C++ files in place first
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root" || exit 1
 
-mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
-mapfile -t scripts < <(git ls-files | while read -r file; do
+files() { git ls-files --cached --others --exclude-standard "$@"; }
+mapfile -t sources < <(files '*.c' '*.cpp' '*.h')
+mapfile -t scripts < <(files | while read -r file; do
     [ -f "$file" ] && head -n 1 "$file" | grep -qE '^(#!.*\b(ba)?sh\b|# shellcheck shell=)' && echo "$file"
 done)
-mapfile -t pythons < <(git ls-files | while read -r file; do
+mapfile -t pythons < <(files | while read -r file; do
     [ -f "$file" ] && { [[ $file == *.py ]] || head -n 1 "$file" | grep -qE '^#!.*python'; } && echo "$file"
 done)
 
