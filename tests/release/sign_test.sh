@@ -10,7 +10,9 @@
 # BUILD_DIR). Checks that each route says it signed, and with which certificate, that osslsigncode
 # verify passes with that certificate as the CA, that given both ways at once (two certificates
 # of different subjects) the environment's signs, that removing the signature gives back EXE's
-# bytes, that one changed byte fails verification, and that a certificate without its key is
+# bytes, that a time stamp from a time-stamping authority on the loopback address is reported by
+# verify (and one that does not answer fails the package), that one changed byte fails
+# verification, and that a certificate without its key is
 # refused and leaves no package, not even an earlier one. Leaves the signed exe in
 # WORK_DIR/signed/OrvaLic.exe for the end-to-end run.
 set -uo pipefail
@@ -85,6 +87,47 @@ status=$?
 check "both ways: osslsigncode verify names the environment's subject as the signer's, and passes with it as the CA" \
     eval '[ $status -eq 0 ] && grep -q "Subject: /CN=OrvaLic test signer$" "$out/verify.log" &&
           ! grep -q "OrvaLic cache signer" "$out/verify.log" || { cat "$out/verify.log"; false; }'
+
+# Time-stamped through ORVA_SIGN_TIMESTAMP_URL by a time-stamping authority of the test's own on
+# the loopback address (tsa.py answers with openssl ts): verify reports the counter-signature,
+# checked against that authority's certificate. One that does not answer fails the package.
+tsa_cert=$work/tsa-cert.pem tsa_key=$work/tsa-key.pem
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$tsa_key" -out "$tsa_cert" -days 2 \
+    -subj "/CN=OrvaLic test time-stamping authority" -addext "keyUsage=critical,digitalSignature" \
+    -addext "extendedKeyUsage=critical,timeStamping" >"$work/openssl.log" 2>&1 || { cat "$work/openssl.log"; exit 1; }
+echo 01 >"$work/tsa-serial"
+printf '[ tsa ]\ndefault_tsa = test_tsa\n[ test_tsa ]\nserial = %s\nsigner_digest = sha256\n%s\n' \
+    "$work/tsa-serial" "default_policy = 1.2.3.4.1
+digests = sha256, sha384, sha512
+ess_cert_id_alg = sha256" >"$work/tsa.cnf"
+python3 "$(dirname "${BASH_SOURCE[0]}")/tsa.py" "$work/tsa.cnf" "$tsa_cert" "$tsa_key" >"$work/tsa.port" 2>"$work/tsa.log" &
+tsa=$!
+trap 'kill "$tsa" 2>/dev/null' EXIT
+for (( i = 0; i < 100; i++ )); do grep -q '^port ' "$work/tsa.port" && break; sleep 0.05; done
+tsa_url=http://127.0.0.1:$(awk '/^port / {print $2}' "$work/tsa.port")/
+out=$work/stamped
+ORVA_SIGN_CERT=$cert ORVA_SIGN_KEY=$key ORVA_SIGN_TIMESTAMP_URL=$tsa_url package "$out"
+status=$?
+check "time-stamped: the package is made" eval '[ $status -eq 0 ] && [ -f "$out/$zip" ] || { cat "$out.log" "$work/tsa.log"; false; }'
+mkdir -p "$out/unpacked"
+(cd "$out/unpacked" && cmake -E tar xf "../$zip")
+osslsigncode verify -CAfile "$cert" -TSA-CAfile "$tsa_cert" -in "$out/unpacked/OrvaLic.exe" >"$out/verify.log" 2>&1
+status=$?
+check "time-stamped: verify passes and reports the authority's time stamp" \
+    eval '[ $status -eq 0 ] && grep -q "^Timestamp Server Signature verification: ok" "$out/verify.log" &&
+          grep -q "Issuer: /CN=OrvaLic test time-stamping authority" "$out/verify.log" &&
+          grep -q "Timestamp time: " "$out/verify.log" || { cat "$out/verify.log"; false; }'
+osslsigncode verify -CAfile "$cert" -in "$work/environment/unpacked/OrvaLic.exe" >"$work/unstamped.log" 2>&1
+check "without a time-stamp server the signature carries no time stamp" eval '! grep -q "Timestamp time" "$work/unstamped.log"'
+kill "$tsa" 2>/dev/null
+wait "$tsa" 2>/dev/null
+out=$work/no-answer
+mkdir -p "$out"
+echo "an earlier package" >"$out/$zip"
+ORVA_SIGN_CERT=$cert ORVA_SIGN_KEY=$key ORVA_SIGN_TIMESTAMP_URL=$tsa_url package "$out"
+status=$?
+check "a time-stamp server that does not answer fails the package (status 1), no package left" \
+    eval '[ $status -eq 1 ] && [ ! -e "$out/$zip" ]'
 
 # One byte of the code, inverted: the hash no longer matches the signature.
 tampered=$work/tampered.exe
