@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "license/frmLic.form.h"
 #include "license/frmLicIds.h"
 #include "support/TestSupport.h"
 
@@ -23,7 +24,7 @@ constexpr int kAcceptId = frmLicIds::kBitBtn1;
 constexpr int kDeclineId = frmLicIds::kBitBtn2;
 static_assert(kAcceptId == IDOK && kDeclineId == IDCANCEL);
 
-constexpr wchar_t kDialogCaption[] = L"License Agreement for Lumbrel";
+constexpr const wchar_t* kDialogCaption = frmLicForm::kForm.caption;
 
 struct Key {
     WORD vk;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "license/License.h"
+#include "license/frmLic.form.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -220,9 +221,18 @@ TEST_F(frmLic, RunsAtTheDensityItIsRegisteredFor)
     }
 }
 
+// scripts/run.sh, bench/run and the shell tests find the dialog by the caption the build read
+// from the form's description (OrvaLic.caption): the one the dialog shows.
+TEST_F(frmLic, ToolsFindItByTheCaptionItShows)
+{
+    const std::string path = std::string("Z:") + ORVA_CAPTION_FILE;
+    const std::optional<std::string> read = testsupport::ReadBytes(std::wstring(path.begin(), path.end()));
+    EXPECT_EQ(read.value_or("<cannot read " + path + ">"), Narrow(WindowText(dialog_)) + "\n");
+}
+
 TEST_F(frmLic, IsAHiddenDialogOwnedByTheApplicationWindow)
 {
-    EXPECT_EQ(Narrow(WindowText(dialog_)), "License Agreement for Lumbrel");
+    EXPECT_EQ(WindowText(dialog_), frmLicForm::kForm.caption);
     EXPECT_FALSE(::IsWindowVisible(dialog_));
     EXPECT_EQ(::GetWindow(dialog_, GW_OWNER), application_->Handle());
     EXPECT_EQ(ClassName(dialog_), L"#32770");
