@@ -84,9 +84,7 @@ TEST_F(Layout, TextBoxKeepsItsStandardContextMenu)
 {
     ASSERT_TRUE(Start());
     const HWND memo = GetDlgItem(dialog_, kMemoId);
-    RECT rect;
-    GetWindowRect(memo, &rect);
-    ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, true);
+    ClickAt(CentreOf(memo), true);
 
     ASSERT_TRUE(program_->WaitForMenu()) << "a context menu opens on the text box";
 
