@@ -60,11 +60,12 @@ struct Metrics {
 Metrics MeasureDesign(int pixelsPerInch = 0)
 {
     Metrics m;
-    const HDC screen = ::GetDC(nullptr);
+    const winui::ScreenDC dc;
+    const HDC screen = dc.get();
     m.pixelsPerInch = pixelsPerInch ? pixelsPerInch : ::GetDeviceCaps(screen, LOGPIXELSY);
     m.formFontHeight = ::MulDiv(kDesignFormFontHeight, m.pixelsPerInch, kDesignPixelsPerInch);
-    const HFONT font = testsupport::CreateDesignFormFont(m.pixelsPerInch);
-    const HGDIOBJ previous = ::SelectObject(screen, font);
+    const winui::UniqueFont font = testsupport::CreateDesignFormFont(m.pixelsPerInch);
+    const winui::SelectGuard selected(screen, font.get());
     TEXTMETRICW metrics = {};
     ::GetTextMetricsW(screen, &metrics);
     m.textHeight = metrics.tmHeight;
@@ -74,9 +75,6 @@ Metrics MeasureDesign(int pixelsPerInch = 0)
     RECT extent = {0, 0, 0, 0};
     ::DrawTextW(screen, kLabelCaption, -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     m.labelExtent = {extent.right - extent.left, extent.bottom - extent.top};
-    ::SelectObject(screen, previous);
-    ::DeleteObject(font);
-    ::ReleaseDC(nullptr, screen);
     return m;
 }
 
@@ -509,21 +507,20 @@ TEST_F(frmLic, ButtonsCarryAGlyphPerStateWithAGreyDisabledOne)
         BITMAPINFO info = {};
         info.bmiHeader = {sizeof info.bmiHeader, size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = nullptr;
-        const HBITMAP target = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        ASSERT_NE(target, nullptr);
-        const HDC dc = ::CreateCompatibleDC(nullptr);
-        const HGDIOBJ previous = ::SelectObject(dc, target);
+        const testsupport::UniqueBitmap target(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        ASSERT_NE(target.get(), nullptr);
         std::vector<std::vector<uint32_t>> states;
-        for (int state = 0; state < 6; ++state) {
-            std::fill_n(static_cast<uint32_t*>(bits), size * size, 0u);
-            EXPECT_TRUE(::ImageList_Draw(images.himl, state, dc, 0, 0, ILD_NORMAL));
-            ::GdiFlush();
-            const auto* pixels = static_cast<const uint32_t*>(bits);
-            states.emplace_back(pixels, pixels + size * size);
+        {
+            const testsupport::UniqueMemoryDC dc(::CreateCompatibleDC(nullptr));
+            const winui::SelectGuard selected(dc.get(), target.get());
+            for (int state = 0; state < 6; ++state) {
+                std::fill_n(static_cast<uint32_t*>(bits), size * size, 0u);
+                EXPECT_TRUE(::ImageList_Draw(images.himl, state, dc.get(), 0, 0, ILD_NORMAL));
+                ::GdiFlush();
+                const auto* pixels = static_cast<const uint32_t*>(bits);
+                states.emplace_back(pixels, pixels + size * size);
+            }
         }
-        ::SelectObject(dc, previous);
-        ::DeleteDC(dc);
-        ::DeleteObject(target);
 
         for (int state = 0; state < 6; ++state) {
             SCOPED_TRACE("state " + std::to_string(state));
@@ -615,14 +612,14 @@ TEST_F(frmLic, MemoIsBlackOnWhiteUnlessHighContrast)
         HighContrastStandIn::on = c.highContrast;
         for (const ColourRoute& route : kColourRoutes) {
             SCOPED_TRACE(testing::Message() << route.name << ", high contrast " << c.highContrast);
-            const HDC dc = ::CreateCompatibleDC(nullptr);
+            const testsupport::UniqueMemoryDC memory(::CreateCompatibleDC(nullptr));
+            const HDC dc = memory.get();
             ::SetTextColor(dc, RGB(0xAA, 0xAA, 0xAA));
             ::SetBkColor(dc, RGB(0x55, 0x55, 0x55));
             const HBRUSH brush = route.paint(*form_, dc);
             EXPECT_EQ(::GetTextColor(dc), c.text);
             EXPECT_EQ(::GetBkColor(dc), c.background);
             EXPECT_EQ(BrushColour(brush), c.background);
-            ::DeleteDC(dc);
         }
     }
     winui::SystemParametersQuery = system;
