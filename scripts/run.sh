@@ -17,13 +17,13 @@ cd "$root"
 build=$root/build   # binaryDir of the mingw-i686 preset
 runenv=$build/runenv
 prefix=$runenv/prefix-96
-caption="License Agreement for Lumbrel"
 
 bash scripts/setup-debian.sh
 cmake --preset mingw-i686 >/dev/null
 cmake --build --preset mingw-i686
 exe=$(cat "$build/OrvaLic.path" 2>/dev/null) || exe=
 [ -f "$exe" ] || orva_die "OrvaLic.exe was not built (no $build/OrvaLic.path)"
+caption=$(cat "$build/OrvaLic.caption")   # the form's, as the build read it
 
 display=()
 if [ -n "${DISPLAY:-}" ] && orva_display_reachable "$DISPLAY"; then

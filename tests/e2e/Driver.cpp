@@ -336,6 +336,20 @@ std::optional<POINT> CloseBoxOf(HWND window)
     return std::nullopt;
 }
 
+POINT CentreOf(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+bool ClickCloseBox(HWND window)
+{
+    const std::optional<POINT> box = CloseBoxOf(window);
+    if (box) ClickAt(*box);
+    return box.has_value();
+}
+
 bool EndSession(const Program& program, bool ends)
 {
     const std::vector<HWND> windows = program.TopLevelWindows();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "license/frmLic.form.h"
 #include "license/frmLicIds.h"
 #include "support/TestSupport.h"
 
@@ -23,7 +24,7 @@ constexpr int kAcceptId = frmLicIds::kBitBtn1;
 constexpr int kDeclineId = frmLicIds::kBitBtn2;
 static_assert(kAcceptId == IDOK && kDeclineId == IDCANCEL);
 
-constexpr wchar_t kDialogCaption[] = L"License Agreement for Lumbrel";
+constexpr const wchar_t* kDialogCaption = frmLicForm::kForm.caption;
 
 struct Key {
     WORD vk;
@@ -31,6 +32,10 @@ struct Key {
     bool ctrl = false;
     bool alt = false;
 };
+// Chords: the key with one modifier held.
+constexpr Key Shift(WORD vk) { return {vk, true, false, false}; }
+constexpr Key Ctrl(WORD vk) { return {vk, false, true, false}; }
+constexpr Key Alt(WORD vk) { return {vk, false, false, true}; }
 
 // Polls `condition` until it holds, for up to `ms`; gives whether it held. Every test waits for
 // states this way, never for a fixed time; the limits are generous, since they are reached only
@@ -51,6 +56,8 @@ void Press(const std::vector<Key>& keys);
 // Lets every modifier go, so that one case cannot leave Alt or Shift down for the next.
 void ReleaseModifiers();
 void ClickAt(POINT screen, bool right = false);
+// The middle of `window` on the screen, where a click lands on it.
+POINT CentreOf(HWND window);
 
 // Full path of C:\windows\ORVA.INI in this prefix.
 std::wstring IniPath();
@@ -118,6 +125,8 @@ DWORD WaitForDescendant(const Program& ancestor, const wchar_t* exeName, DWORD m
 
 // The close box of `window`, found by asking the window which part of its frame is where.
 std::optional<POINT> CloseBoxOf(HWND window);
+// Clicks the close box of `window`; gives whether it has one.
+bool ClickCloseBox(HWND window);
 // Returns once the thread of `window` has handled everything posted to it before; gives whether
 // it still answers.
 bool WaitUntilHandled(HWND window);

@@ -48,7 +48,7 @@ TEST_P(ForeignMessage, IsIgnoredAndTheDialogStillAnswers)
     EXPECT_TRUE(EqualRect(&before, &after)) << "the dialog kept its size and place";
 
     ASSERT_TRUE(program_->Activate(dialog_));
-    Press({{'A', false, false, true}});
+    Press({Alt('A')});
     EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kAccepted));
 }

@@ -82,7 +82,7 @@ TEST_F(KeepOnTop, SwitchingAwayKeepsTheDialogInFront)
 
     // The dialog still answers: accepting records 1 and ends the run normally.
     ASSERT_TRUE(program_->Activate(dialog_));
-    Press({{'A', false, false, true}});
+    Press({Alt('A')});
     EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kAccepted));
     EXPECT_TRUE(WaitUntil([this] { return TopLevelAt(OverlapPoint()) == cover_; }))
@@ -99,7 +99,7 @@ TEST_F(KeepOnTop, KeysTypedForTheOtherProgramStayWithIt)
     ASSERT_TRUE(cover_);
     ASSERT_TRUE(WaitUntil([this] { return InFrontOfTheActiveCover(); }));
 
-    const std::vector<Key> keys = {{'A', false, false, true}, {'D', false, false, true}, {VK_SPACE}, {VK_RETURN}};
+    const std::vector<Key> keys = {Alt('A'), Alt('D'), {VK_SPACE}, {VK_RETURN}};
     Press(keys);
     EXPECT_TRUE(WaitUntil([&] { return KeysSeenByCover() == static_cast<LRESULT>(keys.size()); }))
         << "every key reached the other program; it saw " << KeysSeenByCover();
@@ -128,7 +128,7 @@ TEST_F(KeepOnTop, TwoInstancesSettleAndEachAnswersOnlyItsOwnKeys)
     // while the two took the foreground from each other, would show in both.
     Press({{VK_TAB}, {VK_TAB}, {VK_TAB}, {VK_TAB}});
     EXPECT_EQ(program_->WaitForFocus(kAcceptId), kAcceptId);
-    Press({{'D', false, false, true}});
+    Press({Alt('D')});
     EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0)) << "the first declines";
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kDeclined));
     EXPECT_TRUE(second.Running()) << "the second still waits for its own answer";
@@ -136,7 +136,7 @@ TEST_F(KeepOnTop, TwoInstancesSettleAndEachAnswersOnlyItsOwnKeys)
     ASSERT_TRUE(second.Activate(secondDialog));
     // Activation gives the focus back where it was: still in the text.
     EXPECT_EQ(second.WaitForFocus(kMemoId), kMemoId) << "the second took none of the first's keys";
-    Press({{'A', false, false, true}});
+    Press({Alt('A')});
     EXPECT_EQ(second.WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::optional<std::string>(kAccepted));
 }
@@ -157,7 +157,7 @@ TEST_F(KeepOnTop, ErrorBoxComesInFrontOfTheOtherInstanceAndTakesTheKeys)
     ASSERT_TRUE(program_->Activate(dialog_));
     ASSERT_TRUE(WaitUntil([&] { return IsTopMost(secondDialog); })) << "the second is in the topmost band";
 
-    Press({{'A', false, false, true}});
+    Press({Alt('A')});
     ASSERT_TRUE(WaitUntil([this] { return !IsWindow(dialog_); })) << "the first's dialog closes";
     const HWND box = program_->WaitForMessageBox(dialog_);
     ASSERT_TRUE(box) << "an error box";

@@ -6,9 +6,6 @@ namespace e2e {
 namespace {
 
 Key K(WORD vk) { return {vk}; }
-Key Shift(WORD vk) { return {vk, true, false, false}; }
-Key Ctrl(WORD vk) { return {vk, false, true, false}; }
-Key Alt(WORD vk) { return {vk, false, false, true}; }
 
 // What a key sequence leads to: the dialog closed with the recorded value, or still open with
 // the focus on a control.

@@ -7,25 +7,16 @@
 namespace e2e {
 namespace {
 
-int PixelsPerInch()
-{
-    const HDC dc = GetDC(nullptr);
-    const int pixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-    return pixelsPerInch;
-}
+int PixelsPerInch() { return GetDeviceCaps(winui::ScreenDC().get(), LOGPIXELSY); }
 
 // The text height of the form font on this display, measured here as the program must.
 int FormTextHeight()
 {
-    const HDC dc = GetDC(nullptr);
-    const HFONT font = testsupport::CreateDesignFormFont(GetDeviceCaps(dc, LOGPIXELSY));
-    const HGDIOBJ previous = SelectObject(dc, font);
+    const winui::ScreenDC dc;
+    const winui::UniqueFont font = testsupport::CreateDesignFormFont(GetDeviceCaps(dc.get(), LOGPIXELSY));
+    const winui::SelectGuard selected(dc.get(), font.get());
     TEXTMETRICW metrics;
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, previous);
-    DeleteObject(font);
-    ReleaseDC(nullptr, dc);
+    GetTextMetricsW(dc.get(), &metrics);
     return metrics.tmHeight;
 }
 
@@ -84,9 +75,7 @@ TEST_F(Layout, TextBoxKeepsItsStandardContextMenu)
 {
     ASSERT_TRUE(Start());
     const HWND memo = GetDlgItem(dialog_, kMemoId);
-    RECT rect;
-    GetWindowRect(memo, &rect);
-    ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}, true);
+    ClickAt(CentreOf(memo), true);
 
     ASSERT_TRUE(program_->WaitForMenu()) << "a context menu opens on the text box";
 

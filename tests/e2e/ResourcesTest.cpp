@@ -298,19 +298,19 @@ TEST(Resources, IconHasAnImageForEverySizeTheSystemAsksFor)
         }
 
         // The system makes an icon of it, of that size.
-        HICON icon = testsupport::IconFromImage(bytes, size);
-        ASSERT_NE(icon, nullptr) << "error " << GetLastError();
-        const SIZE made = testsupport::IconBitmapSize(icon);
+        const winui::UniqueIcon icon = testsupport::IconFromImage(bytes, size);
+        ASSERT_NE(icon.get(), nullptr) << "error " << GetLastError();
+        const SIZE made = testsupport::IconBitmapSize(icon.get());
         EXPECT_EQ(made.cx, size);
         EXPECT_EQ(made.cy, size);
 
         // It is the drawing: a page on a see-through square, its text lines blue-grey and its
         // check mark green. Red and blue swapped, or a lost alpha channel, shows here.
-        const std::vector<DWORD> onMagenta = testsupport::DrawnOn(icon, size, 0x00FF00FFu);
+        const std::vector<DWORD> onMagenta = testsupport::DrawnOn(icon.get(), size, 0x00FF00FFu);
         EXPECT_EQ(onMagenta[size - 1], 0x00FF00FFu) << "the top right corner, beside the page's folded corner";
         EXPECT_GT(std::count(onMagenta.begin(), onMagenta.end(), 0x00FF00FFu), size * size / 10) << "see-through";
         int green = 0, bluish = 0, reddish = 0;
-        for (DWORD pixel : testsupport::DrawnOn(icon, size, 0x00FFFFFFu)) {
+        for (DWORD pixel : testsupport::DrawnOn(icon.get(), size, 0x00FFFFFFu)) {
             const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
             if (g > 100 && r < 80 && b < 80)
                 ++green;
@@ -321,7 +321,6 @@ TEST(Resources, IconHasAnImageForEverySizeTheSystemAsksFor)
         }
         EXPECT_GT(green, size * size / 40);
         EXPECT_GT(bluish, 2 * reddish) << bluish << " blue-grey pixels, " << reddish << " red-grey";
-        DestroyIcon(icon);
     }
 }
 

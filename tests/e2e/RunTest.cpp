@@ -5,13 +5,6 @@
 namespace e2e {
 namespace {
 
-POINT CentreOf(HWND window)
-{
-    RECT rect;
-    GetWindowRect(window, &rect);
-    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
 enum class Close { AcceptClick, DeclineClick, CloseBox, SystemMenuClose, AltF4, QuitRequest, CancelledSessionEnd };
 
 struct CloseCase {
@@ -31,12 +24,7 @@ TEST_P(Closing, RecordsItsAnswerAndExitsZero)
     switch (c.how) {
     case Close::AcceptClick: ClickAt(CentreOf(GetDlgItem(dialog_, kAcceptId))); break;
     case Close::DeclineClick: ClickAt(CentreOf(GetDlgItem(dialog_, kDeclineId))); break;
-    case Close::CloseBox: {
-        const std::optional<POINT> box = CloseBoxOf(dialog_);
-        ASSERT_TRUE(box) << "the dialog has a close box";
-        ClickAt(*box);
-        break;
-    }
+    case Close::CloseBox: ASSERT_TRUE(ClickCloseBox(dialog_)) << "the dialog has a close box"; break;
     case Close::SystemMenuClose:
         // Opened with the command that Alt+Space gives the window: Alt+Space sent as keys left no
         // menu open in about one run of fifty under Wine, and what is tested here is its Close.
@@ -44,7 +32,7 @@ TEST_P(Closing, RecordsItsAnswerAndExitsZero)
         ASSERT_TRUE(program_->WaitForMenu()) << "the system menu opens";
         Press({{'C'}});
         break;
-    case Close::AltF4: Press({{VK_F4, false, false, true}}); break;
+    case Close::AltF4: Press({Alt(VK_F4)}); break;
     case Close::QuitRequest: ASSERT_TRUE(PostThreadMessageW(program_->ThreadId(), WM_QUIT, 0, 0)); break;
     case Close::CancelledSessionEnd:
         // The session was to end and another program cancelled that: the dialog stays and
@@ -52,7 +40,7 @@ TEST_P(Closing, RecordsItsAnswerAndExitsZero)
         EXPECT_TRUE(EndSession(*program_, false));
         EXPECT_FALSE(program_->WaitForExit(0)) << "a cancelled session end ends nothing";
         ASSERT_TRUE(program_->Activate(dialog_));
-        Press({{'A', false, false, true}});
+        Press({Alt('A')});
         break;
     }
     EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
@@ -93,7 +81,7 @@ TEST_P(Record, WritesTheAnswerOverWhatWasThere)
     const IniCase& c = GetParam();
     if (c.before) WriteIni(*c.before);
     ASSERT_TRUE(Start());
-    Press({{static_cast<WORD>(c.accept ? 'A' : 'D'), false, false, true}});
+    Press({Alt(c.accept ? 'A' : 'D')});
     EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(ReadIni(), std::optional<std::string>(c.after));
 }
@@ -117,7 +105,7 @@ TEST_F(Run, IgnoresCommandLineArguments)
         RemoveIni();
         ASSERT_TRUE(Start(arguments));
         EXPECT_EQ(program_->WaitForFocus(kMemoId), kMemoId);
-        Press({{'D', false, false, true}});
+        Press({Alt('D')});
         EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
         EXPECT_EQ(ReadIni(), std::optional<std::string>(kDeclined));
         program_.reset();
@@ -218,7 +206,7 @@ TEST_P(UnwritableFile, ShowsTheErrorAndExitsOne)
     ASSERT_TRUE(Start());
     const HWND application = GetWindow(dialog_, GW_OWNER);
     if (c.dialogEnd == DialogEnd::AltA) {
-        Press({{'A', false, false, true}});
+        Press({Alt('A')});
     } else {
         const int requests = c.dialogEnd == DialogEnd::TwoQuitRequests ? 2 : 1;
         for (int i = 0; i < requests; ++i) ASSERT_TRUE(PostThreadMessageW(program_->ThreadId(), WM_QUIT, 0, 0));

@@ -7,4 +7,4 @@ state=${ORVA_TESTENV:?}
 export DISPLAY=$ORVA_DISPLAY_96 WINEPREFIX=$ORVA_PREFIX_96
 probe=$state/probe.exe
 ini=$WINEPREFIX/drive_c/windows/ORVA.INI
-dialog="License Agreement for Lumbrel"
+dialog=${ORVA_DIALOG_CAPTION:?}

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "winui/Handle.h"
+
 namespace testsupport {
 
 // UTF-8, for test messages.
@@ -62,13 +64,21 @@ inline std::vector<BYTE> IconImageFor(HMODULE module, const wchar_t* name, int s
     return id ? ResourceBytes(module, MAKEINTRESOURCEW(id), RT_ICON) : std::vector<BYTE>{};
 }
 
-// An icon of SIZE pixels made from an icon image's bytes, or nullptr.
-inline HICON IconFromImage(const std::vector<BYTE>& image, int size)
+// The product's owners (winui/Handle.h), and one for the kind only the tests make: a memory
+// device context to draw into.
+using winui::UniqueBitmap;
+using winui::UniqueFont;
+using winui::UniqueIcon;
+inline void DeleteMemoryDC(HDC dc) noexcept { ::DeleteDC(dc); }
+using UniqueMemoryDC = winui::UniqueHandle<HDC, DeleteMemoryDC>;
+
+// An icon of SIZE pixels made from an icon image's bytes, or none.
+inline UniqueIcon IconFromImage(const std::vector<BYTE>& image, int size)
 {
-    if (image.empty()) return nullptr;
+    if (image.empty()) return UniqueIcon();
     // The system only reads the bytes; its declaration asks for a writable pointer.
-    return ::CreateIconFromResourceEx(const_cast<BYTE*>(image.data()), static_cast<DWORD>(image.size()), TRUE,
-                                      0x00030000, size, size, LR_DEFAULTCOLOR);
+    return UniqueIcon(::CreateIconFromResourceEx(const_cast<BYTE*>(image.data()), static_cast<DWORD>(image.size()),
+                                                 TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR));
 }
 
 // The size of an icon's colour bitmap, 0 x 0 when it has none.
@@ -76,10 +86,9 @@ inline SIZE IconBitmapSize(HICON icon)
 {
     ICONINFO info = {};
     if (!::GetIconInfo(icon, &info)) return {};
+    const UniqueBitmap colourBitmap(info.hbmColor), maskBitmap(info.hbmMask);
     BITMAP colour = {};
-    ::GetObjectW(info.hbmColor, sizeof colour, &colour);
-    ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
+    ::GetObjectW(colourBitmap.get(), sizeof colour, &colour);
     return {colour.bmWidth, colour.bmHeight};
 }
 
@@ -89,19 +98,17 @@ inline std::vector<DWORD> DrawnOn(HICON icon, int size, DWORD background)
     BITMAPINFO format = {};
     format.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP canvas = ::CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const UniqueMemoryDC dc(::CreateCompatibleDC(nullptr));
+    const UniqueBitmap canvas(::CreateDIBSection(dc.get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!canvas) return {};
     std::vector<DWORD> pixels;
-    if (canvas) {
-        HGDIOBJ old = ::SelectObject(dc, canvas);
+    {
+        const winui::SelectGuard selected(dc.get(), canvas.get());
         std::fill_n(static_cast<DWORD*>(bits), size * size, background);
-        ::DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+        ::DrawIconEx(dc.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
         ::GdiFlush();
         pixels.assign(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + size * size);
-        ::SelectObject(dc, old);
-        ::DeleteObject(canvas);
     }
-    ::DeleteDC(dc);
     for (DWORD& pixel : pixels) pixel &= 0x00FFFFFFu;
     return pixels;
 }
@@ -136,11 +143,12 @@ constexpr int kDesignTextHeight = 13;
 constexpr int kDesignFormFontHeight = -11;
 
 // The design's form font made at `pixelsPerInch`, as the program must make it.
-inline HFONT CreateDesignFormFont(int pixelsPerInch)
+inline UniqueFont CreateDesignFormFont(int pixelsPerInch)
 {
-    return ::CreateFontW(::MulDiv(kDesignFormFontHeight, pixelsPerInch, kDesignPixelsPerInch), 0, 0, 0, FW_BOLD, FALSE,
-                         FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                         DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+    return UniqueFont(::CreateFontW(::MulDiv(kDesignFormFontHeight, pixelsPerInch, kDesignPixelsPerInch), 0, 0, 0,
+                                    FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                    L"MS Sans Serif"));
 }
 
 // The layout rule the tests expect: a designed position or size as designed at the design

@@ -70,12 +70,11 @@ TEST_F(Application, IconsAreTheImagesDrawnForTheSystemsIconSizes)
 
         // The image the system picks for that size (the resource test checks there is one of
         // each size), made into an icon of that size.
-        const HICON drawn =
+        const winui::UniqueIcon drawn =
             testsupport::IconFromImage(testsupport::IconImageFor(exe, L"MAINICON", icon.size), icon.size);
         ASSERT_TRUE(drawn);
         EXPECT_EQ(testsupport::DrawnOn(shown, icon.size, 0x00FFFFFFu),
-                  testsupport::DrawnOn(drawn, icon.size, 0x00FFFFFFu));
-        ::DestroyIcon(drawn);
+                  testsupport::DrawnOn(drawn.get(), icon.size, 0x00FFFFFFu));
     }
 }
 
