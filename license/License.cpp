@@ -8,7 +8,7 @@
 TfrmLic* frmLic = nullptr;
 
 TfrmLic::TfrmLic(winui::TApplication* owner) noexcept
-    : TForm(owner, frmLicForm::kForm, {&BitBtn1, &BitBtn2, &Memo1, &Label1})
+    : TForm(owner, winui::FieldsOf<frmLicForm::kForm>(&BitBtn1, &BitBtn2, &Memo1, &Label1))
 {
 }
 

@@ -11,10 +11,10 @@ public:
     // before the base class's destructor runs, so ~TForm cannot release them.
     ~TfrmLic();
 
-    winui::TBitBtn BitBtn1{frmLicIds::kBitBtn1};
-    winui::TBitBtn BitBtn2{frmLicIds::kBitBtn2};
-    winui::TMemo Memo1{frmLicIds::kMemo1};
-    winui::TLabel Label1{frmLicIds::kLabel1};
+    winui::Field<winui::TBitBtn, frmLicIds::kBitBtn1> BitBtn1;
+    winui::Field<winui::TBitBtn, frmLicIds::kBitBtn2> BitBtn2;
+    winui::Field<winui::TMemo, frmLicIds::kMemo1> Memo1;
+    winui::Field<winui::TLabel, frmLicIds::kLabel1> Label1;
 
     // Keeps the dialog in front once the user has switched to another application. Attached
     // before any dialog exists, so it acts on frmLic, never on an instance of its own.

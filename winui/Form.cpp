@@ -43,10 +43,10 @@ void DisableDialogScaling(HWND window)
 
 }  // namespace
 
-TForm::TForm(TApplication* owner, const FormDescription& description, TControl* const* fields, int count) noexcept
-    : owner_(owner), description_(description)
+TForm::TForm(TApplication* owner, const FormFields& fields) noexcept
+    : owner_(owner), description_(fields.Description()), fieldCount_(fields.Description().controls.count)
 {
-    for (int i = 0; i < count && i < kMaxFields; ++i) fields_[fieldCount_++] = fields[i];
+    for (int i = 0; i < fieldCount_; ++i) fields_[i] = fields[i];
 }
 
 // The fields, members of the derived form, are gone by now: a derived form releases itself in
@@ -168,13 +168,6 @@ void TForm::OnDpiChanged(int pixelsPerInch, const RECT* suggested) noexcept
     ::SetWindowPos(window_.get(), nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TControl* TForm::FieldWithId(int id) const noexcept
-{
-    for (int i = 0; i < fieldCount_; ++i)
-        if (fields_[i]->Id() == id) return fields_[i];
-    return nullptr;
-}
-
 Error TForm::CreateControls() noexcept
 {
     int firstTab = -1;
@@ -185,11 +178,8 @@ Error TForm::CreateControls() noexcept
     // In the order of the description, as they were designed.
     for (int i = 0; i < description_.controls.count; ++i) {
         const ControlDescription& control = description_.controls.items[i];
-        TControl* field = FieldWithId(control.id);
-        if (!field || field->Kind() != control.kind)
-            return Error::Format(L"The form %hs has no field %hs", description_.name, control.name);
         const DisplayContext context = {window_.get(), font_.get(), textHeight_, description_.designTextHeight};
-        if (Error error = field->Create(control, context, control.tabOrder >= 0 && control.tabOrder == firstTab))
+        if (Error error = fields_[i]->Create(control, context, control.tabOrder >= 0 && control.tabOrder == firstTab))
             return error;
         if (control.kind == ControlKind::BitBtn && control.buttonKind == BitBtnKind::Ok)
             ::SendMessageW(window_.get(), DM_SETDEFID, static_cast<WPARAM>(control.id), 0);
