@@ -73,7 +73,7 @@ Error TForm::Create() noexcept
     // WM_INITDIALOG hands the window to window_.
     ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &dialogTemplate.header,
                                  owner_ ? owner_->Handle() : nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
-    if (!window_) return Error::Format(L"Unable to create the window %hs", description_.name);
+    if (!window_) return Error::System(::GetLastError(), L"Unable to create the window %hs", description_.name);
     // A change of density is handled here, by the form's own rule; the dialog manager must not
     // stretch the window or its controls as well.
     DisableDialogScaling(window_.get());
@@ -250,7 +250,7 @@ Error TForm::ShowModal(int& modalResult) noexcept
         MSG message;
         const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
         if (got == -1) {
-            error = Error::Format(L"The message loop of %hs failed", description_.name);
+            error = Error::System(::GetLastError(), L"The message loop of %hs failed", description_.name);
             break;
         }
         if (got == 0) {
