@@ -12,7 +12,7 @@ TfrmLic::TfrmLic(winui::TApplication* owner) noexcept
 {
 }
 
-TfrmLic::~TfrmLic() { Release(); }
+TfrmLic::~TfrmLic() { Destroy(); }
 
 void TfrmLic::AppOnDeActivate(winui::TObject*) noexcept
 {

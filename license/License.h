@@ -7,8 +7,8 @@
 class TfrmLic : public winui::TForm {
 public:
     explicit TfrmLic(winui::TApplication* owner) noexcept;
-    // Releases the form here, while the controls below still exist: members are destroyed
-    // before the base class's destructor runs, so ~TForm cannot release them.
+    // Destroys the form here, while the controls below still exist: members are destroyed
+    // before the base class's destructor runs, so ~TForm cannot let them forget their windows.
     ~TfrmLic();
 
     winui::Field<winui::TBitBtn, frmLicIds::kBitBtn1> BitBtn1;

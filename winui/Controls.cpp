@@ -17,24 +17,24 @@ Error TControl::Create(const ControlDescription& description, const DisplayConte
     return Realise(bounds, context);
 }
 
-void TControl::Reset() noexcept
+void TControl::ForgetWindow() noexcept
 {
     window_ = nullptr;
     description_ = nullptr;
 }
 
-void TMemo::Reset() noexcept
+void TMemo::ForgetWindow() noexcept
 {
-    TControl::Reset();
+    TControl::ForgetWindow();
     font_.reset();
     topCharacter_ = 0;
     topLine_ = -1;
     textLoaded_ = false;
 }
 
-void TBitBtn::Reset() noexcept
+void TBitBtn::ForgetWindow() noexcept
 {
-    TControl::Reset();
+    TControl::ForgetWindow();
     glyphs_.reset();
 }
 

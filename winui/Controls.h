@@ -50,7 +50,7 @@ public:
     Error Create(const ControlDescription& description, const DisplayContext& context, bool firstInTabOrder) noexcept;
     // Forgets the window, which its form has destroyed, and everything made for it, so that the
     // control can be created again as new.
-    virtual void Reset() noexcept;
+    virtual void ForgetWindow() noexcept;
     // Places and sizes the control again, with the form's fonts and glyphs, for the density
     // that `context` describes; what the user did with it (focus, text position) stays.
     Error ApplyDensity(const DisplayContext& context) noexcept;
@@ -90,7 +90,7 @@ class TMemo : public TControl {
 public:
     static constexpr ControlKind kKind = ControlKind::Memo;
     HBRUSH OnControlColor(HDC dc) noexcept override;
-    void Reset() noexcept override;
+    void ForgetWindow() noexcept override;
 
 private:
     Error CreateWindowFor(const ControlDescription&, const Bounds&, const DisplayContext&, bool) noexcept override;
@@ -113,7 +113,7 @@ public:
     // Glyph edge at the design density, in pixels.
     static constexpr int kDesignGlyphSize = 16;
 
-    void Reset() noexcept override;
+    void ForgetWindow() noexcept override;
 
 private:
     Error CreateWindowFor(const ControlDescription&, const Bounds&, const DisplayContext&, bool) noexcept override;

@@ -49,7 +49,7 @@ TForm::TForm(TApplication* owner, const FormFields& fields) noexcept
     for (int i = 0; i < fieldCount_; ++i) fields_[i] = fields[i];
 }
 
-// The fields, members of the derived form, are gone by now: a derived form releases itself in
+// The fields, members of the derived form, are gone by now: a derived form destroys itself in
 // its own destructor, and only a window it left behind is destroyed here.
 TForm::~TForm()
 {
@@ -57,12 +57,12 @@ TForm::~TForm()
     window_.reset();
 }
 
-void TForm::Release() noexcept
+void TForm::Destroy() noexcept
 {
     if (!window_) return;
     window_.reset();
     font_.reset();
-    for (int i = 0; i < fieldCount_; ++i) fields_[i]->Reset();
+    for (int i = 0; i < fieldCount_; ++i) fields_[i]->ForgetWindow();
 }
 
 Error TForm::Create() noexcept
@@ -78,7 +78,7 @@ Error TForm::Create() noexcept
     // stretch the window or its controls as well.
     DisableDialogScaling(window_.get());
     if (Error error = CreateFormFont(DensityOf(window_.get()))) {
-        Release();
+        Destroy();
         return error;
     }
     ::SetWindowTextW(window_.get(), description_.caption);
@@ -86,7 +86,7 @@ Error TForm::Create() noexcept
     PlaceWindow(description_.designLeft, description_.designTop);
 
     if (Error error = CreateControls()) {
-        Release();
+        Destroy();
         return error;
     }
     ArrangeWindowOrder();

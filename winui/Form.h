@@ -101,7 +101,7 @@ public:
     static constexpr int kMostPixelsPerInch = 96 * 8;
 
     // `fields`: the form's description and its control fields (FieldsOf). Nothing is created
-    // until Create. A derived form calls Release in its destructor, while its fields still exist.
+    // until Create. A derived form calls Destroy in its destructor, while its fields still exist.
     TForm(TApplication* owner, const FormFields& fields) noexcept;
     ~TForm();
     TForm(const TForm&) = delete;
@@ -110,7 +110,7 @@ public:
     // Creates the hidden window and its controls from the description.
     Error Create() noexcept;
     // Destroys the window; the form can be created again.
-    void Release() noexcept;
+    void Destroy() noexcept;
 
     // Centres and shows the form, runs its modal loop until it closes, hides it and gives the
     // modal result.

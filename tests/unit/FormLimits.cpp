@@ -80,7 +80,7 @@ FormFields Fields() noexcept { return FieldsOf<kForm>(&label<1>); }
 class TLimits : public TForm {
 public:
     TLimits() noexcept : TForm(nullptr, Fields()) {}
-    ~TLimits() { Release(); }
+    ~TLimits() { Destroy(); }
 };
 
 }  // namespace

@@ -450,7 +450,7 @@ TEST_F(frmLic, MemoHoldsTheAgreementDecodedFromWindows1252)
 // glyphs.
 TEST_F(frmLic, CreatedAgainAfterReleaseIsAsNew)
 {
-    form_->Release();
+    form_->Destroy();
     EXPECT_FALSE(::IsWindow(dialog_));
     EXPECT_EQ(form_->Handle(), nullptr);
     EXPECT_EQ(form_->Memo1.Handle(), nullptr);
@@ -818,7 +818,7 @@ TEST_F(frmLicDensityChange, DistrustsWhatTheMessageCarries)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        form_->Release();
+        form_->Destroy();
         ASSERT_FALSE(form_->Create());
         dialog_ = form_->Handle();
         RECT suggested = row.suggested;
