@@ -8,11 +8,11 @@
 TfrmLic* frmLic = nullptr;
 
 TfrmLic::TfrmLic(winui::TApplication* owner) noexcept
-    : TForm(owner, frmLicForm::kForm, {&BitBtn1, &BitBtn2, &Memo1, &Label1})
+    : TForm(owner, winui::FieldsOf<frmLicForm::kForm>(&BitBtn1, &BitBtn2, &Memo1, &Label1))
 {
 }
 
-TfrmLic::~TfrmLic() { Release(); }
+TfrmLic::~TfrmLic() { Destroy(); }
 
 void TfrmLic::AppOnDeActivate(winui::TObject*) noexcept
 {

@@ -7,14 +7,14 @@
 class TfrmLic : public winui::TForm {
 public:
     explicit TfrmLic(winui::TApplication* owner) noexcept;
-    // Releases the form here, while the controls below still exist: members are destroyed
-    // before the base class's destructor runs, so ~TForm cannot release them.
+    // Destroys the form here, while the controls below still exist: members are destroyed
+    // before the base class's destructor runs, so ~TForm cannot let them forget their windows.
     ~TfrmLic();
 
-    winui::TBitBtn BitBtn1{frmLicIds::kBitBtn1};
-    winui::TBitBtn BitBtn2{frmLicIds::kBitBtn2};
-    winui::TMemo Memo1{frmLicIds::kMemo1};
-    winui::TLabel Label1{frmLicIds::kLabel1};
+    winui::Field<winui::TBitBtn, frmLicIds::kBitBtn1> BitBtn1;
+    winui::Field<winui::TBitBtn, frmLicIds::kBitBtn2> BitBtn2;
+    winui::Field<winui::TMemo, frmLicIds::kMemo1> Memo1;
+    winui::Field<winui::TLabel, frmLicIds::kLabel1> Label1;
 
     // Keeps the dialog in front once the user has switched to another application. Attached
     // before any dialog exists, so it acts on frmLic, never on an instance of its own.

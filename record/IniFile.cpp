@@ -158,15 +158,19 @@ base::Error TIniFile::WriteInteger(const char* section, const char* key, int val
 {
     char text[12];  // every int, its sign and the terminating zero
     ::wsprintfA(text, "%d", value);
-    if (!::WritePrivateProfileStringA(section, key, text, fileName_)) return WriteError();
+    if (!::WritePrivateProfileStringA(section, key, text, fileName_)) return WriteError(::GetLastError());
     // The service can report success for a write that never reached the file: Wine's does on a
     // full file system, or with a device or a pipe in the file's place. So the entry is read back
     // from the file itself, after any cache of the service's has been written out (asking for
     // that fails where there is none, which is no error).
     ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, fileName_);
     char path[MAX_PATH];
-    if (!ServicePath(fileName_, path) || !FileHolds(path, section, key, text)) return WriteError();
+    if (!ServicePath(fileName_, path) || !FileHolds(path, section, key, text)) return WriteError(0);
     return {};
 }
 
-base::Error TIniFile::WriteError() const noexcept { return base::Error::Format(L"Unable to write to %hs", fileName_); }
+// The message is fixed, whatever the cause: the system's code is kept with the error, not shown.
+base::Error TIniFile::WriteError(DWORD systemCode) const noexcept
+{
+    return base::Error::Format(L"Unable to write to %hs", fileName_).WithSystemCode(systemCode);
+}

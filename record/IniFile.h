@@ -13,7 +13,8 @@ public:
     base::Error WriteInteger(const char* section, const char* key, int value) const noexcept;
 
 private:
-    base::Error WriteError() const noexcept;
+    // `systemCode`: the failed call's GetLastError, 0 where the service reported success.
+    base::Error WriteError(DWORD systemCode) const noexcept;
 
     char fileName_[260];
 };

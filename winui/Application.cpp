@@ -44,7 +44,7 @@ Error TApplication::Create() noexcept
     // Every loop the thread runs takes its posted messages through this filter: the dialog's,
     // the error box's, the system's own while the user moves a window or opens its menu.
     sentOnlyFilter_.reset(::SetWindowsHookExW(WH_GETMESSAGE, DropSentOnly, nullptr, ::GetCurrentThreadId()));
-    if (!sentOnlyFilter_) return Error::Format(L"Unable to filter the application's messages");
+    if (!sentOnlyFilter_) return Error::System(::GetLastError(), L"Unable to filter the application's messages");
     TitleFromModuleName(title_, MAX_PATH);
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     bigIcon_.reset(static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
@@ -60,14 +60,15 @@ Error TApplication::Create() noexcept
     windowClass.hIconSm = smallIcon_.get();
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = kWindowClass;
-    if (!::RegisterClassExW(&windowClass)) return Error::Format(L"Unable to register the application window class");
+    if (!::RegisterClassExW(&windowClass))
+        return Error::System(::GetLastError(), L"Unable to register the application window class");
 
     // A zero-sized popup: never seen, yet it can carry the taskbar entry and the icon.
     const int x = ::GetSystemMetrics(SM_CXSCREEN) / 2, y = ::GetSystemMetrics(SM_CYSCREEN) / 2;
     // WM_NCCREATE hands the window to window_.
     ::CreateWindowExW(0, kWindowClass, title_, WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x,
                       y, 0, 0, nullptr, nullptr, instance, this);
-    if (!window_) return Error::Format(L"Unable to create the application window");
+    if (!window_) return Error::System(::GetLastError(), L"Unable to create the application window");
     // The taskbar shows the window's own icons.
     ::SendMessageW(window_.get(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
     ::SendMessageW(window_.get(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
@@ -135,7 +136,8 @@ LRESULT TApplication::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noex
     }
     case WM_ENDSESSION:
         // The session ends: leave at once, recording nothing. While the dialog waits for its
-        // answer that is a normal end; once an error is being reported, it is still a failure.
+        // answer that is a normal end; once an error is being reported, it ends with the
+        // error's status.
         if (wParam) ::ExitProcess(sessionEndExitStatus_);
         return 0;
     default: return ::DefWindowProcW(window_.get(), message, wParam, lParam);

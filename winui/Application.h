@@ -49,8 +49,8 @@ public:
 
     // The top-level handler of errors: the message goes into an error box that waits for the
     // user or, where no box can be shown, to the standard error handle when one is attached.
-    // From then on the process ends with status 1, even when the session ends while the box is
-    // shown.
+    // From then on the process ends with the error's status, even when the session ends while
+    // the box is shown.
     void ShowError(const Error& error) noexcept;
 
 private:
@@ -65,7 +65,7 @@ private:
     UniqueHook sentOnlyFilter_;
     UniqueWindow window_;
     HWND modalForm_ = nullptr;
-    UINT sessionEndExitStatus_ = 0;
+    UINT sessionEndExitStatus_ = base::kExitSucceeded;
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
     wchar_t title_[MAX_PATH] = {};

@@ -17,24 +17,24 @@ Error TControl::Create(const ControlDescription& description, const DisplayConte
     return Realise(bounds, context);
 }
 
-void TControl::Reset() noexcept
+void TControl::ForgetWindow() noexcept
 {
     window_ = nullptr;
     description_ = nullptr;
 }
 
-void TMemo::Reset() noexcept
+void TMemo::ForgetWindow() noexcept
 {
-    TControl::Reset();
+    TControl::ForgetWindow();
     font_.reset();
     topCharacter_ = 0;
     topLine_ = -1;
     textLoaded_ = false;
 }
 
-void TBitBtn::Reset() noexcept
+void TBitBtn::ForgetWindow() noexcept
 {
-    TControl::Reset();
+    TControl::ForgetWindow();
     glyphs_.reset();
 }
 
@@ -55,7 +55,7 @@ Error TControl::CreateChild(const wchar_t* windowClass, const wchar_t* text, DWO
     window_ = ::CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, b.left, b.top, b.width,
                                 b.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(description.id)),
                                 ::GetModuleHandleW(nullptr), nullptr);
-    if (!window_) return Error::Format(L"Unable to create the control %hs", description.name);
+    if (!window_) return Error::System(::GetLastError(), L"Unable to create the control %hs", description.name);
     return {};
 }
 
@@ -180,14 +180,15 @@ Error TMemo::LoadLines(const wchar_t* resourceName) noexcept
     const HRSRC info = ::FindResourceW(module, resourceName, RT_RCDATA);
     const HGLOBAL data = info ? ::LoadResource(module, info) : nullptr;
     const auto* bytes = data ? static_cast<const unsigned char*>(::LockResource(data)) : nullptr;
-    if (!bytes) return Error::Format(L"Unable to load the text of %hs", Description()->name);
+    if (!bytes) return Error::System(::GetLastError(), L"Unable to load the text of %hs", Description()->name);
     const auto size = static_cast<int>(::SizeofResource(module, info));
     HeapArray<wchar_t> text(static_cast<size_t>(size) + 1);
     if (!text) return Error::Format(L"Out of memory");
     // Decoded from the code page it is stored in, not the system's ANSI one, so that it reads
     // the same everywhere.
     const int length = ::MultiByteToWideChar(1252, 0, reinterpret_cast<const char*>(bytes), size, text.get(), size);
-    if (length <= 0 && size > 0) return Error::Format(L"Unable to decode the text of %hs", Description()->name);
+    if (length <= 0 && size > 0)
+        return Error::System(::GetLastError(), L"Unable to decode the text of %hs", Description()->name);
     text.get()[length > 0 ? length : 0] = L'\0';
     ::SetWindowTextW(Handle(), text.get());
     return {};

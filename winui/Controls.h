@@ -36,24 +36,21 @@ struct DisplayContext {
     int designTextHeight;  // the same at the design density
 };
 
+// A control of a form. A form's field is a Field of one kind, which names the entry of the
+// form's description it is bound to.
 class TControl {
 public:
-    // Bound to the entry of its form's description with the same id.
-    explicit TControl(int id) noexcept : id_(id) {}
-    virtual ~TControl() = default;
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
-    int Id() const noexcept { return id_; }
     HWND Handle() const noexcept { return window_; }
     const ControlDescription* Description() const noexcept { return description_; }
 
-    virtual ControlKind Kind() const noexcept = 0;
     // `firstInTabOrder`: the control starts the group that the arrow keys walk.
     Error Create(const ControlDescription& description, const DisplayContext& context, bool firstInTabOrder) noexcept;
     // Forgets the window, which its form has destroyed, and everything made for it, so that the
     // control can be created again as new.
-    virtual void Reset() noexcept;
+    virtual void ForgetWindow() noexcept;
     // Places and sizes the control again, with the form's fonts and glyphs, for the density
     // that `context` describes; what the user did with it (focus, text position) stays.
     Error ApplyDensity(const DisplayContext& context) noexcept;
@@ -62,6 +59,10 @@ public:
     virtual HBRUSH OnControlColor(HDC) noexcept { return nullptr; }
 
 protected:
+    TControl() = default;
+    // Destroyed only as the field it is, never through this class.
+    ~TControl() = default;
+
     // Creates the window with the control's styles; Realise then places it and gives it its
     // fonts and images, on creation and on every change of density.
     virtual Error CreateWindowFor(const ControlDescription& description, const Bounds& bounds,
@@ -72,27 +73,24 @@ protected:
                       const ControlDescription& description, const Bounds& bounds, HWND parent) noexcept;
 
 private:
-    int id_;
     HWND window_ = nullptr;
     const ControlDescription* description_ = nullptr;
 };
 
-class TLabel final : public TControl {
+class TLabel : public TControl {
 public:
-    using TControl::TControl;
-    ControlKind Kind() const noexcept override { return ControlKind::Label; }
+    static constexpr ControlKind kKind = ControlKind::Label;
 
 private:
     Error CreateWindowFor(const ControlDescription&, const Bounds&, const DisplayContext&, bool) noexcept override;
     Error Realise(const Bounds&, const DisplayContext&) noexcept override;
 };
 
-class TMemo final : public TControl {
+class TMemo : public TControl {
 public:
-    using TControl::TControl;
-    ControlKind Kind() const noexcept override { return ControlKind::Memo; }
+    static constexpr ControlKind kKind = ControlKind::Memo;
     HBRUSH OnControlColor(HDC dc) noexcept override;
-    void Reset() noexcept override;
+    void ForgetWindow() noexcept override;
 
 private:
     Error CreateWindowFor(const ControlDescription&, const Bounds&, const DisplayContext&, bool) noexcept override;
@@ -108,15 +106,14 @@ private:
     bool textLoaded_ = false;
 };
 
-class TBitBtn final : public TControl {
+class TBitBtn : public TControl {
 public:
-    using TControl::TControl;
-    ControlKind Kind() const noexcept override { return ControlKind::BitBtn; }
+    static constexpr ControlKind kKind = ControlKind::BitBtn;
 
     // Glyph edge at the design density, in pixels.
     static constexpr int kDesignGlyphSize = 16;
 
-    void Reset() noexcept override;
+    void ForgetWindow() noexcept override;
 
 private:
     Error CreateWindowFor(const ControlDescription&, const Bounds&, const DisplayContext&, bool) noexcept override;
@@ -124,6 +121,15 @@ private:
     Error CreateGlyphs(BitBtnKind kind, int size) noexcept;
 
     UniqueImageList glyphs_;
+};
+
+// A form's field: a control of kind `Control` (TLabel, TMemo, TBitBtn), bound to the entry of
+// its form's description that has the id `Id`. Both are known when the form is compiled, so that
+// the form's field list is checked against its description then (FieldsOf).
+template <class Control, int Id>
+class Field final : public Control {
+public:
+    static constexpr int kId = Id;
 };
 
 }  // namespace winui

@@ -76,7 +76,7 @@ bool DropQuitRequests() noexcept
 
 void TApplication::ShowError(const Error& error) noexcept
 {
-    sessionEndExitStatus_ = 1;
+    sessionEndExitStatus_ = error.ExitStatus();
     // A quit request that ended the modal loop is left pending for an outer loop, and more may
     // come while the box is shown; the box's own loop obeys one, closes, and posts it again.
     // Nothing runs after the box, so each is dropped, and a box that a quit request closed is

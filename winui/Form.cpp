@@ -43,13 +43,13 @@ void DisableDialogScaling(HWND window)
 
 }  // namespace
 
-TForm::TForm(TApplication* owner, const FormDescription& description, TControl* const* fields, int count) noexcept
-    : owner_(owner), description_(description)
+TForm::TForm(TApplication* owner, const FormFields& fields) noexcept
+    : owner_(owner), description_(fields.Description()), fieldCount_(fields.Description().controls.count)
 {
-    for (int i = 0; i < count && i < kMaxFields; ++i) fields_[fieldCount_++] = fields[i];
+    for (int i = 0; i < fieldCount_; ++i) fields_[i] = fields[i];
 }
 
-// The fields, members of the derived form, are gone by now: a derived form releases itself in
+// The fields, members of the derived form, are gone by now: a derived form destroys itself in
 // its own destructor, and only a window it left behind is destroyed here.
 TForm::~TForm()
 {
@@ -57,12 +57,12 @@ TForm::~TForm()
     window_.reset();
 }
 
-void TForm::Release() noexcept
+void TForm::Destroy() noexcept
 {
     if (!window_) return;
     window_.reset();
     font_.reset();
-    for (int i = 0; i < fieldCount_; ++i) fields_[i]->Reset();
+    for (int i = 0; i < fieldCount_; ++i) fields_[i]->ForgetWindow();
 }
 
 Error TForm::Create() noexcept
@@ -73,12 +73,12 @@ Error TForm::Create() noexcept
     // WM_INITDIALOG hands the window to window_.
     ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &dialogTemplate.header,
                                  owner_ ? owner_->Handle() : nullptr, DialogProc, reinterpret_cast<LPARAM>(this));
-    if (!window_) return Error::Format(L"Unable to create the window %hs", description_.name);
+    if (!window_) return Error::System(::GetLastError(), L"Unable to create the window %hs", description_.name);
     // A change of density is handled here, by the form's own rule; the dialog manager must not
     // stretch the window or its controls as well.
     DisableDialogScaling(window_.get());
     if (Error error = CreateFormFont(DensityOf(window_.get()))) {
-        Release();
+        Destroy();
         return error;
     }
     ::SetWindowTextW(window_.get(), description_.caption);
@@ -86,7 +86,7 @@ Error TForm::Create() noexcept
     PlaceWindow(description_.designLeft, description_.designTop);
 
     if (Error error = CreateControls()) {
-        Release();
+        Destroy();
         return error;
     }
     ArrangeWindowOrder();
@@ -168,13 +168,6 @@ void TForm::OnDpiChanged(int pixelsPerInch, const RECT* suggested) noexcept
     ::SetWindowPos(window_.get(), nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TControl* TForm::FieldWithId(int id) const noexcept
-{
-    for (int i = 0; i < fieldCount_; ++i)
-        if (fields_[i]->Id() == id) return fields_[i];
-    return nullptr;
-}
-
 Error TForm::CreateControls() noexcept
 {
     int firstTab = -1;
@@ -185,11 +178,8 @@ Error TForm::CreateControls() noexcept
     // In the order of the description, as they were designed.
     for (int i = 0; i < description_.controls.count; ++i) {
         const ControlDescription& control = description_.controls.items[i];
-        TControl* field = FieldWithId(control.id);
-        if (!field || field->Kind() != control.kind)
-            return Error::Format(L"The form %hs has no field %hs", description_.name, control.name);
         const DisplayContext context = {window_.get(), font_.get(), textHeight_, description_.designTextHeight};
-        if (Error error = field->Create(control, context, control.tabOrder >= 0 && control.tabOrder == firstTab))
+        if (Error error = fields_[i]->Create(control, context, control.tabOrder >= 0 && control.tabOrder == firstTab))
             return error;
         if (control.kind == ControlKind::BitBtn && control.buttonKind == BitBtnKind::Ok)
             ::SendMessageW(window_.get(), DM_SETDEFID, static_cast<WPARAM>(control.id), 0);
@@ -260,7 +250,7 @@ Error TForm::ShowModal(int& modalResult) noexcept
         MSG message;
         const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
         if (got == -1) {
-            error = Error::Format(L"The message loop of %hs failed", description_.name);
+            error = Error::System(::GetLastError(), L"The message loop of %hs failed", description_.name);
             break;
         }
         if (got == 0) {

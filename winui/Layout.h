@@ -42,19 +42,23 @@ struct ControlDescription {
 // The most controls a form holds; tab orders run below it.
 constexpr int kMaxFormControls = 16;
 
-// Stops a constant evaluation: a description whose tab order reaches it does not compile.
+// Stop a constant evaluation: a description that calls either does not compile.
 void DescriptionExceedsAForm() noexcept;
+void DescriptionRepeatsAnId() noexcept;
 
 // A form's controls, checked where the description is made: at most kMaxFormControls, each
-// tab order below that number (or -1).
+// tab order below that number (or -1), each id a control's own, which binds it to its field.
 struct ControlList {
     template <int N>
     // Implicit, so that a description names its array of controls as it is.
     consteval ControlList(const ControlDescription (&controls)[N]) : items(controls), count(N)
     {
         static_assert(N <= kMaxFormControls, "a form holds at most kMaxFormControls controls");
-        for (const ControlDescription& control : controls)
-            if (control.tabOrder < -1 || control.tabOrder >= kMaxFormControls) DescriptionExceedsAForm();
+        for (int i = 0; i < N; ++i) {
+            if (controls[i].tabOrder < -1 || controls[i].tabOrder >= kMaxFormControls) DescriptionExceedsAForm();
+            for (int j = 0; j < i; ++j)
+                if (controls[j].id == controls[i].id) DescriptionRepeatsAnId();
+        }
     }
     const ControlDescription* items;
     int count;

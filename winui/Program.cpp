@@ -39,7 +39,7 @@ int RunProgram(Error (*run)()) noexcept
     if (!error) error = run();
     if (error) application.ShowError(error);
     Application = nullptr;
-    return error ? 1 : 0;
+    return static_cast<int>(error.ExitStatus());
 }
 
 }  // namespace winui

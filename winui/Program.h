@@ -8,7 +8,8 @@ namespace winui {
 using base::Error;
 
 // The program's start and end around `run`: safe DLL search, common controls, the application
-// object; an error from any of them is shown by the top-level handler. Returns the exit status.
+// object; an error from any of them is shown by the top-level handler. Returns the exit status:
+// the error's, 0 without one.
 int RunProgram(Error (*run)()) noexcept;
 
 }  // namespace winui

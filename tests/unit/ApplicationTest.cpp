@@ -149,7 +149,7 @@ TEST_F(Application, KeepOnTopActsOnTheDialogOnlyWhileItExists)
 
     // Released: the handler finds no dialog and does nothing.
     frmLic = nullptr;
-    dialog.Release();
+    dialog.Destroy();
     Deactivate();
     DispatchPending();
     TfrmLic::AppOnDeActivate(nullptr);

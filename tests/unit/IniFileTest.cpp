@@ -188,6 +188,9 @@ TEST_F(IniFile, AFolderInPlaceOfTheFileIsAnErrorNamingIt)
     const base::Error error = TIniFile(path_.c_str()).WriteInteger("Installation", "LicenseAgreed", 1);
     ASSERT_TRUE(error);
     EXPECT_EQ(Narrow(error.Message()), "Unable to write to " + path_);
+    // The service's refusal is the platform's, and its code is kept, though the text is fixed.
+    EXPECT_NE(error.SystemCode(), 0u);
+    EXPECT_EQ(error.ExitStatus(), base::kExitFailed);
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ TEST_F(frmLicDensityChange, DistrustsWhatTheMessageCarries)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        form_->Release();
+        form_->Destroy();
         ASSERT_FALSE(form_->Create());
         dialog_ = form_->Handle();
         RECT suggested = row.suggested;

@@ -344,7 +344,7 @@ TEST_F(frmLic, MemoHoldsTheAgreementDecodedFromWindows1252)
 // glyphs.
 TEST_F(frmLic, CreatedAgainAfterReleaseIsAsNew)
 {
-    form_->Release();
+    form_->Destroy();
     EXPECT_FALSE(::IsWindow(dialog_));
     EXPECT_EQ(form_->Handle(), nullptr);
     EXPECT_EQ(form_->Memo1.Handle(), nullptr);
