@@ -15,10 +15,16 @@ static BOOL LicenceAccepted(const char* orvalic)
     PROCESS_INFORMATION pi;
     DWORD status = 1; /* kept if the status cannot be read: a failure */
     char agreed[4];
+    int removals = 0;
 
     si.cb = sizeof si;
-    /* 1. An answer left by an earlier run must not count as this one's. */
-    WritePrivateProfileStringA("Installation", "LicenseAgreed", NULL, "ORVA.INI");
+    /* 1. An answer left by an earlier run must not count as this one's. A removal takes only the
+     *    first of duplicated entries (keys match in any case): remove until none reads back, and
+     *    stop if one stays, since OrvaLic may end without writing and leave it to be read. */
+    while (GetPrivateProfileStringA("Installation", "LicenseAgreed", "", agreed, sizeof agreed, "ORVA.INI") > 0) {
+        if (++removals > 32) return FALSE;
+        WritePrivateProfileStringA("Installation", "LicenseAgreed", NULL, "ORVA.INI");
+    }
     /* 2. Run OrvaLic and wait; if it could not be started, nothing was accepted. */
     if (!CreateProcessA(orvalic, NULL, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return FALSE;
     WaitForSingleObject(pi.hProcess, INFINITE);

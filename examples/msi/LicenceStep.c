@@ -123,6 +123,7 @@ static UINT RunOrvaLic(MSIHANDLE install, const wchar_t* exe)
     PROCESS_INFORMATION pi;
     DWORD status = 1; /* kept if the status cannot be read: a failure */
     wchar_t ini[MAX_PATH + 40], agreed[4];
+    int removals = 0;
 
     si.cb = sizeof si;
     /* Started suspended: which ORVA.INI it will write is known only once its process exists. */
@@ -137,8 +138,19 @@ static UINT RunOrvaLic(MSIHANDLE install, const wchar_t* exe)
         CloseHandle(pi.hProcess);
         return ERROR_INSTALL_FAILURE;
     }
-    /* 1. An answer left by an earlier run must not count as this one's. */
-    WritePrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, NULL, ini);
+    /* 1. An answer left by an earlier run must not count as this one's. A removal takes only the
+     *    first of duplicated entries (keys match in any case): remove until none reads back, and
+     *    stop if one stays, since OrvaLic may end without writing and leave it to be read. */
+    while (GetPrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, L"", agreed, ARRAYSIZE(agreed), ini) > 0) {
+        if (++removals > 32) {
+            Log(install, L"Lumbrel: an earlier licence answer could not be removed.");
+            TerminateProcess(pi.hProcess, 1);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+            return ERROR_INSTALL_FAILURE;
+        }
+        WritePrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, NULL, ini);
+    }
     /* 2. Run OrvaLic and wait. */
     ResumeThread(pi.hThread);
     WaitForSingleObject(pi.hProcess, INFINITE);

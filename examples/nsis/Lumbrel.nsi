@@ -44,8 +44,22 @@ Function .onInit
   InitPluginsDir
   File "/oname=$PLUGINSDIR\OrvaLic.exe" "${ORVALIC_EXE}"
 
-  ; 1. An answer left by an earlier run must not count as this one's.
-  DeleteINIStr "$WINDIR\ORVA.INI" "Installation" "LicenseAgreed"
+  ; 1. An answer left by an earlier run must not count as this one's. A removal takes only the
+  ;    first of duplicated entries (keys match in any case): remove until none reads back, and
+  ;    stop if one stays, since OrvaLic may end without writing and leave it to be read.
+  StrCpy $4 0
+  remove:
+    ClearErrors
+    ReadINIStr $1 "$WINDIR\ORVA.INI" "Installation" "LicenseAgreed"
+    IfErrors removed
+    IntOp $4 $4 + 1
+    IntCmp $4 32 0 0 stuck
+    DeleteINIStr "$WINDIR\ORVA.INI" "Installation" "LicenseAgreed"
+    Goto remove
+  stuck:
+    MessageBox MB_OK|MB_ICONSTOP "An earlier licence answer could not be removed." /SD IDOK
+    Abort
+  removed:
   ; 2. Run OrvaLic and wait; if it could not be started, nothing was accepted.
   ClearErrors
   ExecWait '"$PLUGINSDIR\OrvaLic.exe"' $0

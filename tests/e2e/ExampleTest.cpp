@@ -17,6 +17,7 @@ constexpr wchar_t kDirectoryPage[] = L"Lumbrel Setup: Installation Folder";
 constexpr wchar_t kCompletedPage[] = L"Lumbrel Setup: Completed";
 constexpr wchar_t kNotAccepted[] = L"The licence agreement was not accepted.";
 constexpr wchar_t kFailedWithOne[] = L"The licence agreement failed (exit status 1).";
+constexpr wchar_t kNotRemoved[] = L"An earlier licence answer could not be removed.";
 // NSIS's status for an installer that its script aborts; the C caller uses the same.
 constexpr DWORD kRefused = 2;
 // msiexec's: a custom action's ERROR_INSTALL_USEREXIT and ERROR_INSTALL_FAILURE.
@@ -88,7 +89,17 @@ std::wstring TempFolder()
 }
 
 enum class Runner { NsisSilent, NsisPages, CCaller, MsiQuiet, MsiBasic };
-enum class Before { NoFile, EarlierAccept, EarlierDecline, DirectoryInItsPlace, EarlierAcceptImmutable };
+enum class Before {
+    NoFile,
+    EarlierAccept,
+    EarlierDecline,
+    DirectoryInItsPlace,
+    EarlierAcceptImmutable,
+    // The private-profile service removes and reads the first of duplicated entries only, and
+    // matches keys in any case.
+    EarlierAcceptTwice,
+    EarlierAcceptAgainInOtherCase,
+};
 enum class User { Accepts, Declines, ClosesWithCloseBox, EndsTheSession };
 
 bool IsMsi(Runner runner) { return runner == Runner::MsiQuiet || runner == Runner::MsiBasic; }
@@ -173,6 +184,10 @@ protected:
         case Before::EarlierAcceptImmutable:
             WriteIni(kAccepted);
             SetImmutable(true);
+            break;
+        case Before::EarlierAcceptTwice: WriteIni("[Installation]\r\nLicenseAgreed=1\r\nLicenseAgreed=1\r\n"); break;
+        case Before::EarlierAcceptAgainInOtherCase:
+            WriteIni("[Installation]\r\nLicenseAgreed=1\r\nlicenseagreed=1\r\n");
             break;
         }
     }
@@ -287,7 +302,8 @@ struct Row {
     const char* name;
     Before before;
     User user;
-    DWORD orvalicStatus;
+    // Nothing where the installer stops before it starts OrvaLic.
+    std::optional<DWORD> orvalicStatus;
     bool installs;
     // The package's exit status: a decline is the user's exit, no answer a failure.
     DWORD msiStatus;
@@ -310,10 +326,16 @@ const Row kRows[] = {
     {"EarlierAcceptAccepts", Before::EarlierAccept, User::Accepts, 0, true, 0, nullptr, kAccepted},
     {"DirectoryInItsPlaceAccepts", Before::DirectoryInItsPlace, User::Accepts, 1, false, kFailure, kFailedWithOne,
      std::nullopt},
-    // Neither the clearing nor OrvaLic can write: the earlier 1 stays, and only the exit status
-    // tells the installer that it is not this run's answer.
-    {"EarlierAcceptImmutableAccepts", Before::EarlierAcceptImmutable, User::Accepts, 1, false, kFailure, kFailedWithOne,
-     kAccepted},
+    // The clearing cannot remove the earlier 1: OrvaLic, which could end without writing and
+    // leave that 1 to be read, is not started.
+    {"EarlierAcceptImmutableAccepts", Before::EarlierAcceptImmutable, User::Accepts, std::nullopt, false, kFailure,
+     kNotRemoved, kAccepted},
+    // A clearing that removed only the first entry would leave a 1 for step 4 to read.
+    {"EarlierAcceptTwiceSessionEnds", Before::EarlierAcceptTwice, User::EndsTheSession, 0, false, kFailure,
+     kNotAccepted, "[Installation]\r\n"},
+    {"EarlierAcceptAgainInOtherCaseSessionEnds", Before::EarlierAcceptAgainInOtherCase, User::EndsTheSession, 0, false,
+     kFailure, kNotAccepted, "[Installation]\r\n"},
+    {"EarlierAcceptTwiceAccepts", Before::EarlierAcceptTwice, User::Accepts, 0, true, 0, nullptr, kAccepted},
 };
 
 struct Case {
@@ -334,19 +356,23 @@ TEST_P(Example, InstallsOnlyAfterAFreshAccept)
     Prepare(row.before);
     if (HasFatalFailure()) return;
     StartInstaller(runner);
-    WaitForTheDialog();
-    if (HasFatalFailure()) return;
-
-    Answer(row.user);
-    if (HasFatalFailure()) return;
-    if (row.orvalicStatus == 1) {
-        const HWND box = orvalic_->WaitForMessageBox(dialog_);
-        ASSERT_TRUE(box) << "OrvaLic's error box";
-        EXPECT_EQ(MessageOf(box), L"Unable to write to ORVA.INI");
-        ASSERT_TRUE(orvalic_->Activate(box));
-        Press({{VK_RETURN}});
+    if (row.orvalicStatus) {
+        WaitForTheDialog();
+        if (HasFatalFailure()) return;
+        Answer(row.user);
+        if (HasFatalFailure()) return;
+        if (row.orvalicStatus == 1u) {
+            const HWND box = orvalic_->WaitForMessageBox(dialog_);
+            ASSERT_TRUE(box) << "OrvaLic's error box";
+            EXPECT_EQ(MessageOf(box), L"Unable to write to ORVA.INI");
+            ASSERT_TRUE(orvalic_->Activate(box));
+            Press({{VK_RETURN}});
+        }
+        EXPECT_EQ(orvalic_->WaitForExit(), row.orvalicStatus);
+    } else if (runner != Runner::NsisPages) {
+        // (The pages' message box below says why it stopped, before OrvaLic.)
+        EXPECT_EQ(WaitForDescendant(*installer_, L"OrvaLic.exe", 60000), 0u) << "OrvaLic is not started";
     }
-    EXPECT_EQ(orvalic_->WaitForExit(), std::optional<DWORD>(row.orvalicStatus));
 
     if (runner == Runner::NsisPages) {
         if (row.installs) {
