@@ -101,6 +101,8 @@ enum class Before {
     EarlierAcceptAgainInOtherCase,
 };
 enum class User { Accepts, Declines, ClosesWithCloseBox, EndsTheSession };
+// What the installer runs as OrvaLic.exe: the real one, or the stand-in that answers without asking.
+enum class Answerer { OrvaLic, StandIn };
 
 bool IsMsi(Runner runner) { return runner == Runner::MsiQuiet || runner == Runner::MsiBasic; }
 
@@ -136,6 +138,7 @@ protected:
         orvalic_.reset();
         installer_.reset();
         if (immutable_) SetImmutable(false);
+        if (standIn_) WritePrivateProfileStringA("StandIn", nullptr, nullptr, "STANDIN.INI");
         RemoveTarget();
         Session::TearDown();
     }
@@ -193,29 +196,43 @@ protected:
     }
 
     // Starts the installer of `runner` as the README shows it, with `extra` among its
-    // arguments (NSIS's /D= stays last, as it must).
-    void StartInstaller(Runner runner, const std::wstring& extra = L"")
+    // arguments (NSIS's /D= stays last, as it must), built around OrvaLic.exe or the stand-in.
+    void StartInstaller(Runner runner, const std::wstring& extra = L"", Answerer answerer = Answerer::OrvaLic)
     {
+        const bool standIn = answerer == Answerer::StandIn;
         const std::wstring more = extra.empty() ? L"" : L" " + extra;
+        const wchar_t* setup = standIn ? L"ORVA_STAND_IN_SETUP" : L"ORVA_SETUP";
         switch (runner) {
-        case Runner::NsisSilent: installer_.emplace(L"/S" + more + L" /D=" + target_, nullptr, L"ORVA_SETUP"); break;
-        case Runner::NsisPages: installer_.emplace(more, nullptr, L"ORVA_SETUP"); break;
+        case Runner::NsisSilent: installer_.emplace(L"/S" + more + L" /D=" + target_, nullptr, setup); break;
+        case Runner::NsisPages: installer_.emplace(more, nullptr, setup); break;
         case Runner::CCaller:
-            installer_.emplace(L"\"" + Environment(L"ORVA_EXE") + L"\" \"" + Environment(L"ORVA_PAYLOAD") + L"\" \"" +
-                                   target_ + L"\"",
+            installer_.emplace(L"\"" + Environment(standIn ? L"ORVA_STAND_IN" : L"ORVA_EXE") + L"\" \"" +
+                                   Environment(L"ORVA_PAYLOAD") + L"\" \"" + target_ + L"\"",
                                nullptr, L"ORVA_CALLER");
             break;
-        case Runner::MsiQuiet: StartMsiexec(L"/i", L"/qn" + more + L" INSTALLDIR=\"" + target_ + L"\""); break;
-        case Runner::MsiBasic: StartMsiexec(L"/i", L"/qb" + more); break;
+        case Runner::MsiQuiet:
+            StartMsiexec(L"/i", L"/qn" + more + L" INSTALLDIR=\"" + target_ + L"\"", answerer);
+            break;
+        case Runner::MsiBasic: StartMsiexec(L"/i", L"/qb" + more, answerer); break;
         }
     }
 
     // msiexec with `action` (/i, /x) on the package, then `options`.
-    void StartMsiexec(const wchar_t* action, const std::wstring& options)
+    void StartMsiexec(const wchar_t* action, const std::wstring& options, Answerer answerer = Answerer::OrvaLic)
     {
-        installer_.emplace(std::wstring(action) + L" \"" + Environment(L"ORVA_MSI") + L"\" " + options, nullptr,
+        const wchar_t* package = answerer == Answerer::StandIn ? L"ORVA_STAND_IN_MSI" : L"ORVA_MSI";
+        installer_.emplace(std::wstring(action) + L" \"" + Environment(package) + L"\" " + options, nullptr,
                            L"ORVA_MSIEXEC");
     }
+
+    // What the stand-in (tests/e2e/StandIn.c) is to write as LicenseAgreed.
+    void StandInWrites(const char* value)
+    {
+        standIn_ = true;
+        ASSERT_TRUE(WritePrivateProfileStringA("StandIn", "Writes", value, "STANDIN.INI"));
+    }
+
+    bool StandInRan() const { return GetPrivateProfileIntA("StandIn", "Ran", 0, "STANDIN.INI") == 1; }
 
     // Waits for the OrvaLic.exe that the installer starts and for its dialog, in front.
     void WaitForTheDialog()
@@ -296,6 +313,7 @@ protected:
     std::optional<Program> installer_;
     std::optional<Program> orvalic_;
     bool immutable_ = false;
+    bool standIn_ = false;
 };
 
 struct Row {
@@ -436,6 +454,9 @@ const UnattendedRow kUnattendedRows[] = {
      std::nullopt},
     {"Property", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=1", Before::EarlierDecline, false, 0, kAccepted},
     {"PropertyNotOne", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=yes", Before::NoFile, true, kUserExit, kDeclined},
+    // Only a comparison of the whole value with 1 refuses these.
+    {"PropertyTen", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=10", Before::NoFile, true, kUserExit, kDeclined},
+    {"PropertyOneX", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=1x", Before::NoFile, true, kUserExit, kDeclined},
     {"LookAlikeProperty", Runner::MsiQuiet, L"LICENSEAGREED=1", Before::EarlierAccept, true, kUserExit, kDeclined},
     {"PropertyCannotRecord", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=1", Before::DirectoryInItsPlace, false,
      kFailure, std::nullopt},
@@ -478,6 +499,56 @@ std::string UnattendedNameOf(const ::testing::TestParamInfo<UnattendedRow>& info
 
 INSTANTIATE_TEST_SUITE_P(NsisUnattended, Unattended, ::testing::ValuesIn(UnattendedRowsOf(false)), UnattendedNameOf);
 INSTANTIATE_TEST_SUITE_P(MsiUnattended, Unattended, ::testing::ValuesIn(UnattendedRowsOf(true)), UnattendedNameOf);
+
+// A program in OrvaLic's place that answers, with no dialog, a value OrvaLic never writes: only
+// a caller that compares the whole entry with "1" refuses 10 and 1x. The stand-in's 1 installs:
+// its answer is the one read.
+struct StandInRow {
+    Runner runner;
+    const char* writes;
+};
+
+void PrintTo(const StandInRow& row, std::ostream* os) { *os << row.writes; }
+
+class StandIn : public InstallerRun, public ::testing::WithParamInterface<StandInRow> {};
+
+TEST_P(StandIn, OnlyAnEntryOfExactlyOneInstalls)
+{
+    const StandInRow& row = GetParam();
+    const bool installs = std::string(row.writes) == "1";
+    InstallInto(row.runner);
+    if (HasFatalFailure()) return;
+    StandInWrites(row.writes);
+    if (HasFatalFailure()) return;
+    StartInstaller(row.runner, L"", Answerer::StandIn);
+    const DWORD refused = IsMsi(row.runner) ? kFailure : kRefused;
+    EXPECT_EQ(installer_->WaitForExit(60000), std::optional<DWORD>(installs ? 0 : refused));
+    EXPECT_TRUE(StandInRan());
+    ExpectInstalled(row.runner, installs);
+    EXPECT_EQ(ReadIni(),
+              std::optional<std::string>(std::string("[Installation]\r\nLicenseAgreed=") + row.writes + "\r\n"));
+    if (row.runner != Runner::CCaller) ExpectNothingLeftBehind();
+}
+
+std::vector<StandInRow> StandInRowsOf(std::initializer_list<Runner> runners)
+{
+    std::vector<StandInRow> rows;
+    for (Runner runner : runners)
+        for (const char* writes : {"1", "10", "1x"}) rows.push_back({runner, writes});
+    return rows;
+}
+
+std::string StandInNameOf(const ::testing::TestParamInfo<StandInRow>& info)
+{
+    const char* runner = info.param.runner == Runner::NsisSilent ? "Nsis"
+                         : info.param.runner == Runner::CCaller  ? "C"
+                                                                 : "Msi";
+    return std::string(runner) + "Writes" + info.param.writes;
+}
+
+INSTANTIATE_TEST_SUITE_P(StandIn, StandIn, ::testing::ValuesIn(StandInRowsOf({Runner::NsisSilent, Runner::CCaller})),
+                         StandInNameOf);
+INSTANTIATE_TEST_SUITE_P(MsiStandIn, StandIn, ::testing::ValuesIn(StandInRowsOf({Runner::MsiQuiet})), StandInNameOf);
 
 // Once the package is installed, neither installing it again nor removing it asks again, and
 // neither touches the recorded answer.
