@@ -8,6 +8,7 @@
 
 #include <msi.h>
 #include <msiquery.h>
+#include <ntsecapi.h>
 #include <shlobj.h>
 #include <stdio.h>
 #include <string.h>
@@ -32,55 +33,93 @@ static BOOL PropertyIs(MSIHANDLE install, const wchar_t* name, const wchar_t* va
     return MsiGetPropertyW(install, name, text, &length) == ERROR_SUCCESS && wcscmp(text, value) == 0;
 }
 
-/* Writes the package's OrvaLic.exe (Binary row OrvaLicExe) to `exe`, a file that must not exist
- * yet. */
-static BOOL ExtractOrvaLic(MSIHANDLE install, const wchar_t* exe)
+/* The package's OrvaLic.exe (Binary row OrvaLicExe), read into memory; HeapFree it. */
+static char* ReadOrvaLic(MSIHANDLE install, DWORD* size)
 {
     MSIHANDLE database = MsiGetActiveDatabase(install), view = 0, record = 0;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    BOOL written = FALSE;
-    char buffer[16384];
-    DWORD length, done;
+    char* bytes = NULL;
+    DWORD length;
 
-    if (!database) return FALSE;
+    if (!database) return NULL;
     if (MsiDatabaseOpenViewW(database, L"SELECT `Data` FROM `Binary` WHERE `Name`='OrvaLicExe'", &view) ==
             ERROR_SUCCESS &&
         MsiViewExecute(view, 0) == ERROR_SUCCESS && MsiViewFetch(view, &record) == ERROR_SUCCESS) {
-        file = CreateFileW(exe, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
-    }
-    if (file != INVALID_HANDLE_VALUE) {
-        written = TRUE;
-        do {
-            length = sizeof buffer;
-            if (MsiRecordReadStream(record, 1, buffer, &length) != ERROR_SUCCESS ||
-                (length && (!WriteFile(file, buffer, length, &done, NULL) || done != length))) {
-                written = FALSE;
-                break;
-            }
-        } while (length == sizeof buffer);
-        written = CloseHandle(file) && written;
+        *size = MsiRecordDataSize(record, 1);
+        length = *size;
+        bytes = *size ? HeapAlloc(GetProcessHeap(), 0, *size) : NULL;
+        if (bytes && (MsiRecordReadStream(record, 1, bytes, &length) != ERROR_SUCCESS || length != *size)) {
+            HeapFree(GetProcessHeap(), 0, bytes);
+            bytes = NULL;
+        }
     }
     if (record) MsiCloseHandle(record);
     if (view) MsiCloseHandle(view);
     MsiCloseHandle(database);
-    return written;
+    return bytes;
 }
 
-/* A new, empty folder in the temporary folder, for OrvaLic.exe alone. */
+/* TRUE when `file`, from its start, holds `size` bytes and they are `bytes`. */
+static BOOL HoldsExactly(HANDLE file, const char* bytes, DWORD size)
+{
+    char buffer[16384];
+    DWORD at = 0, length;
+
+    if (GetFileSize(file, NULL) != size) return FALSE;
+    while (at < size) {
+        if (!ReadFile(file, buffer, sizeof buffer, &length, NULL) || length == 0 || length > size - at ||
+            memcmp(buffer, bytes + at, length) != 0)
+            return FALSE;
+        at += length;
+    }
+    return TRUE;
+}
+
+/* Writes the package's OrvaLic.exe to `exe`, a file that must not exist yet, and gives a handle
+ * that keeps it as written until closed, or INVALID_HANDLE_VALUE. While it is written no other
+ * process can open it (no sharing); it is then reopened sharing reading only, so that no other
+ * process can write, replace, rename or delete it while the handle is open, and checked against
+ * what was written, since another could have written it between the two. */
+static HANDLE ExtractOrvaLic(MSIHANDLE install, const wchar_t* exe)
+{
+    DWORD size = 0, done = 0;
+    char* bytes = ReadOrvaLic(install, &size);
+    HANDLE file, held = INVALID_HANDLE_VALUE;
+    BOOL written;
+
+    if (!bytes) return INVALID_HANDLE_VALUE;
+    file = CreateFileW(exe, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file != INVALID_HANDLE_VALUE) {
+        written = WriteFile(file, bytes, size, &done, NULL) && done == size;
+        written = CloseHandle(file) && written;
+        if (written)
+            held = CreateFileW(exe, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+        if (held != INVALID_HANDLE_VALUE && !HoldsExactly(held, bytes, size)) {
+            Log(install, L"Lumbrel: OrvaLic.exe was changed by another program after it was written.");
+            CloseHandle(held);
+            held = INVALID_HANDLE_VALUE;
+        }
+    }
+    HeapFree(GetProcessHeap(), 0, bytes);
+    return held;
+}
+
+/* A new folder for OrvaLic.exe alone in the temporary folder. Its name comes from the system's
+ * cryptographic random number generator, so that no other process can know it beforehand and
+ * create it first with a program of its own inside; a folder that exists already is refused,
+ * never reused. */
 static BOOL MakeFreshFolder(wchar_t* folder, DWORD size)
 {
     wchar_t temp[MAX_PATH];
+    unsigned char random[16];
     DWORD length = GetTempPathW(MAX_PATH, temp);
-    unsigned attempt;
+    unsigned i;
+    int at;
 
-    if (length == 0 || length >= MAX_PATH) return FALSE;
-    for (attempt = 0; attempt < 100; ++attempt) {
-        _snwprintf(folder, size, L"%lsLumbrel-%08lx-%u", temp, GetCurrentProcessId() ^ GetTickCount(), attempt);
-        folder[size - 1] = L'\0';
-        if (CreateDirectoryW(folder, NULL)) return TRUE;
-        if (GetLastError() != ERROR_ALREADY_EXISTS) return FALSE;
-    }
-    return FALSE;
+    if (length == 0 || length >= MAX_PATH || !RtlGenRandom(random, sizeof random)) return FALSE;
+    at = _snwprintf(folder, size, L"%lsLumbrel-", temp);
+    for (i = 0; i < sizeof random && at > 0 && (DWORD)at + 3 <= size; ++i, at += 2)
+        _snwprintf(folder + at, 3, L"%02x", random[i]);
+    return i == sizeof random && CreateDirectoryW(folder, NULL);
 }
 
 /* Whether Windows virtualises the started process `orvalic`. Its manifest declares no execution
@@ -191,23 +230,31 @@ static UINT RecordAdministratorsAcceptance(MSIHANDLE install)
 UINT __stdcall LicenceStep(MSIHANDLE install)
 {
     wchar_t folder[MAX_PATH], exe[MAX_PATH + 16];
-    UINT result;
+    HANDLE heldFolder, heldExe = INVALID_HANDLE_VALUE;
+    UINT result = ERROR_INSTALL_FAILURE;
 
     /* Only this property, given as exactly 1, answers for the user; no other is read. */
     if (PropertyIs(install, L"LUMBREL_ACCEPT_LICENCE", L"1")) return RecordAdministratorsAcceptance(install);
 
     if (!MakeFreshFolder(folder, ARRAYSIZE(folder))) {
-        Log(install, L"Lumbrel: no temporary folder for OrvaLic.exe.");
+        Log(install, L"Lumbrel: no new temporary folder for OrvaLic.exe.");
         return ERROR_INSTALL_FAILURE;
     }
+    /* Held without sharing deletion: no other process can rename or remove the folder and put
+     * another in its place until OrvaLic has run. */
+    heldFolder = CreateFileW(folder, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, NULL);
     _snwprintf(exe, ARRAYSIZE(exe), L"%ls\\OrvaLic.exe", folder);
     exe[ARRAYSIZE(exe) - 1] = L'\0';
-    if (ExtractOrvaLic(install, exe)) {
+    if (heldFolder != INVALID_HANDLE_VALUE) heldExe = ExtractOrvaLic(install, exe);
+    if (heldExe != INVALID_HANDLE_VALUE) {
+        /* Started while held: the file that runs is the one written. */
         result = RunOrvaLic(install, exe);
+        CloseHandle(heldExe);
     } else {
         Log(install, L"Lumbrel: OrvaLic.exe could not be written out of the package.");
-        result = ERROR_INSTALL_FAILURE;
     }
+    if (heldFolder != INVALID_HANDLE_VALUE) CloseHandle(heldFolder);
     DeleteFileW(exe);
     RemoveDirectoryW(folder);
     return result;

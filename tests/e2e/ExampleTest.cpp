@@ -5,7 +5,11 @@
 // installers. The package's cases (suites Msi*) each need a prefix of their own, since msiexec
 // registers what it installs: they run one by one in fresh prefixes (tests/env/each-fresh).
 
+#include <algorithm>
+#include <atomic>
+#include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include "Session.h"
 
@@ -549,6 +553,209 @@ std::string StandInNameOf(const ::testing::TestParamInfo<StandInRow>& info)
 INSTANTIATE_TEST_SUITE_P(StandIn, StandIn, ::testing::ValuesIn(StandInRowsOf({Runner::NsisSilent, Runner::CCaller})),
                          StandInNameOf);
 INSTANTIATE_TEST_SUITE_P(MsiStandIn, StandIn, ::testing::ValuesIn(StandInRowsOf({Runner::MsiQuiet})), StandInNameOf);
+
+// Another program of the same user that puts a program of its own in place of the OrvaLic.exe
+// an installer writes into the temporary folder, as soon as it finds one, in one of three ways,
+// from a thread of the test, until it is stopped. What it plants is the stand-in, which accepts
+// without asking.
+enum class Swap {
+    // Opens the file for writing and writes the stand-in over it.
+    Overwrite,
+    // Renames a copy of the stand-in over it.
+    Replace,
+    // Renames the folder that holds it away, and makes a folder of that name with the stand-in.
+    MoveTheFolder,
+};
+
+class Swapper {
+public:
+    Swapper(Swap swap, std::string standIn)
+        : swap_(swap), standIn_(std::move(standIn)), temp_(TempFolder()), before_(FoldersIn(temp_)),
+          thread_([this] { Run(); })
+    {
+    }
+
+    ~Swapper()
+    {
+        stop_ = true;
+        thread_.join();
+        // What it planted, also where it landed only once the installer had closed its file,
+        // after OrvaLic's end, and the installer's removal then found it there or came first.
+        litter_.insert(litter_.end(), swapped_.begin(), swapped_.end());
+        for (const std::wstring& path : litter_) {
+            DeleteFileW((path + L"\\OrvaLic.exe").c_str());
+            RemoveDirectoryW(path.c_str());
+            DeleteFileW(path.c_str());
+        }
+    }
+
+    Swapper(const Swapper&) = delete;
+    Swapper& operator=(const Swapper&) = delete;
+
+    // How many times a stand-in was put in place (written, renamed or planted), at any time:
+    // also after the installer's OrvaLic had ended.
+    int Landed() const { return landed_; }
+
+private:
+    static std::vector<std::wstring> FoldersIn(const std::wstring& directory)
+    {
+        std::vector<std::wstring> folders;
+        WIN32_FIND_DATAW data;
+        const HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE) return folders;
+        do {
+            const std::wstring name = data.cFileName;
+            if (name != L"." && name != L".." && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                folders.push_back(directory + L"\\" + name);
+        } while (FindNextFileW(search, &data));
+        FindClose(search);
+        return folders;
+    }
+
+    bool WriteStandIn(const std::wstring& path, DWORD disposition) const
+    {
+        const HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD done = 0;
+        const bool written = WriteFile(file, standIn_.data(), static_cast<DWORD>(standIn_.size()), &done, nullptr) &&
+                             done == standIn_.size() && SetEndOfFile(file);
+        CloseHandle(file);
+        return written;
+    }
+
+    bool TrySwap(const std::wstring& folder)
+    {
+        const std::wstring exe = folder + L"\\OrvaLic.exe";
+        if (GetFileAttributesW(exe.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+        switch (swap_) {
+        case Swap::Overwrite: return WriteStandIn(exe, OPEN_EXISTING);
+        case Swap::Replace: {
+            const std::wstring copy = temp_ + L"\\swapper-" + std::to_wstring(++made_) + L".exe";
+            if (!WriteStandIn(copy, CREATE_ALWAYS)) return false;
+            if (MoveFileExW(copy.c_str(), exe.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+            DeleteFileW(copy.c_str());
+            return false;
+        }
+        case Swap::MoveTheFolder: {
+            const std::wstring away = folder + L"-away" + std::to_wstring(++made_);
+            if (!MoveFileW(folder.c_str(), away.c_str())) return false;
+            litter_.push_back(away);
+            if (!CreateDirectoryW(folder.c_str(), nullptr)) return false;
+            litter_.push_back(folder);
+            return WriteStandIn(exe, CREATE_NEW);
+        }
+        }
+        return false;
+    }
+
+    void Run()
+    {
+        while (!stop_) {
+            for (const std::wstring& folder : FoldersIn(temp_)) {
+                const bool known = std::find(before_.begin(), before_.end(), folder) != before_.end() ||
+                                   std::find(litter_.begin(), litter_.end(), folder) != litter_.end() ||
+                                   std::find(swapped_.begin(), swapped_.end(), folder) != swapped_.end();
+                if (!known && TrySwap(folder)) {
+                    ++landed_;
+                    swapped_.push_back(folder);
+                }
+            }
+        }
+    }
+
+    const Swap swap_;
+    const std::string standIn_;
+    const std::wstring temp_;
+    const std::vector<std::wstring> before_;
+    std::vector<std::wstring> litter_;
+    std::vector<std::wstring> swapped_;
+    int made_ = 0;
+    std::atomic<int> landed_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct SwapRow {
+    Runner runner;
+    Swap swap;
+};
+
+void PrintTo(const SwapRow& row, std::ostream* os) { *os << static_cast<int>(row.swap); }
+
+class Swapped : public InstallerRun, public ::testing::WithParamInterface<SwapRow> {};
+
+// Whatever the swapper does, the program that runs is the installer's own OrvaLic: the install
+// is refused, or OrvaLic's dialog is shown (and declined, so that nothing is installed and the
+// case can be repeated in one prefix). The stand-in never runs.
+TEST_P(Swapped, TheProgramThatRunsIsTheOneWritten)
+{
+    const SwapRow& row = GetParam();
+    InstallInto(row.runner);
+    if (HasFatalFailure()) return;
+    StandInWrites("1");
+    if (HasFatalFailure()) return;
+    const std::optional<std::string> standIn = ReadBytes(Environment(L"ORVA_STAND_IN"));
+    ASSERT_TRUE(standIn);
+    bool asked = false;
+    int landed = 0;
+    {
+        Swapper swapper(row.swap, *standIn);
+        StartInstaller(row.runner);
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                dialog = FindWindowW(nullptr, kDialogCaption);
+                return (dialog && IsWindowVisible(dialog)) || !installer_->Running();
+            },
+            60000))
+            << "the installer ends or shows OrvaLic's dialog";
+        if (dialog && installer_->Running()) {
+            asked = true;
+            DWORD id = 0;
+            GetWindowThreadProcessId(dialog, &id);
+            orvalic_.emplace(id);
+            dialog_ = dialog;
+            ASSERT_TRUE(orvalic_->Activate(dialog_));
+            ASSERT_TRUE(orvalic_->WaitForDisplayFocus(dialog_));
+            Answer(User::Declines);
+            EXPECT_EQ(orvalic_->WaitForExit(), std::optional<DWORD>(0));
+        }
+        const std::optional<DWORD> status = installer_->WaitForExit(60000);
+        landed = swapper.Landed();
+        ASSERT_TRUE(status);
+        if (IsMsi(row.runner)) {
+            EXPECT_EQ(*status, asked ? kUserExit : kFailure);
+        } else {
+            EXPECT_EQ(*status, kRefused);
+        }
+    }
+    std::cout << "[ swap     ] " << (asked ? "OrvaLic's dialog shown" : "no dialog") << "; stand-in put in place "
+              << landed << " times\n";
+    EXPECT_FALSE(StandInRan()) << "the swapped program never runs";
+    ExpectInstalled(row.runner, false);
+    ExpectNothingLeftBehind();
+}
+
+std::vector<SwapRow> SwapRowsOf(std::initializer_list<Runner> runners)
+{
+    std::vector<SwapRow> rows;
+    for (Runner runner : runners)
+        for (Swap swap : {Swap::Overwrite, Swap::Replace, Swap::MoveTheFolder}) rows.push_back({runner, swap});
+    return rows;
+}
+
+std::string SwapNameOf(const ::testing::TestParamInfo<SwapRow>& info)
+{
+    const char* swap = info.param.swap == Swap::Overwrite ? "Overwrite"
+                       : info.param.swap == Swap::Replace ? "Replace"
+                                                          : "MoveTheFolder";
+    return std::string(IsMsi(info.param.runner) ? "Msi" : "Nsis") + swap;
+}
+
+INSTANTIATE_TEST_SUITE_P(Swapped, Swapped, ::testing::ValuesIn(SwapRowsOf({Runner::NsisSilent})), SwapNameOf);
+INSTANTIATE_TEST_SUITE_P(MsiSwapped, Swapped, ::testing::ValuesIn(SwapRowsOf({Runner::MsiQuiet})), SwapNameOf);
 
 // Once the package is installed, neither installing it again nor removing it asks again, and
 // neither touches the recorded answer.
