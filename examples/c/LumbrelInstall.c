@@ -8,8 +8,8 @@
 #include <stdio.h>
 #include <string.h>
 
-/* TRUE only when OrvaLic, run now, recorded "I Accept". */
-static BOOL LicenceAccepted(const char* orvalic)
+/* The four steps: TRUE only when OrvaLic, run now, recorded "I Accept". */
+static BOOL FourStepsAccept(const char* orvalic)
 {
     STARTUPINFOA si = {0};
     PROCESS_INFORMATION pi;
@@ -36,6 +36,28 @@ static BOOL LicenceAccepted(const char* orvalic)
     /* 4. Only 1 goes on: 0, a missing entry or anything else stops. */
     GetPrivateProfileStringA("Installation", "LicenseAgreed", "", agreed, sizeof agreed, "ORVA.INI");
     return strcmp(agreed, "1") == 0;
+}
+
+/* TRUE only when OrvaLic, run now, recorded "I Accept". ORVA.INI is one per machine: two
+ * installers' steps must not interleave, or one reads the other's answer. The mutex is in the
+ * global namespace, since installers in other sessions share the file too. An installer waits
+ * up to 5 minutes for the other's step (its user reading the agreement), then stops: not
+ * accepted. One whose owner ended without releasing it (WAIT_ABANDONED) is taken: the steps start
+ * afresh. */
+static BOOL LicenceAccepted(const char* orvalic)
+{
+    HANDLE step = CreateMutexA(NULL, FALSE, "Global\\OrvaLic.LicenceStep");
+    DWORD waited;
+    BOOL accepted = FALSE;
+
+    if (!step) return FALSE;
+    waited = WaitForSingleObject(step, 5 * 60 * 1000);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        accepted = FourStepsAccept(orvalic);
+        ReleaseMutex(step);
+    }
+    CloseHandle(step);
+    return accepted;
 }
 
 int main(int argc, char** argv)

@@ -227,7 +227,8 @@ static UINT RecordAdministratorsAcceptance(MSIHANDLE install)
     return ERROR_SUCCESS;
 }
 
-UINT __stdcall LicenceStep(MSIHANDLE install)
+/* The licence step proper: the administrator's property, or OrvaLic.exe's four steps. */
+static UINT TakeLicenceStep(MSIHANDLE install)
 {
     wchar_t folder[MAX_PATH], exe[MAX_PATH + 16];
     HANDLE heldFolder, heldExe = INVALID_HANDLE_VALUE;
@@ -257,5 +258,31 @@ UINT __stdcall LicenceStep(MSIHANDLE install)
     if (heldFolder != INVALID_HANDLE_VALUE) CloseHandle(heldFolder);
     DeleteFileW(exe);
     RemoveDirectoryW(folder);
+    return result;
+}
+
+/* ORVA.INI is one per machine: two installers' steps must not interleave, or one reads the
+ * other's answer. The mutex is in the global namespace, since installers in other sessions share
+ * the file too. The step waits up to 5 minutes for another installer's (its user reading the
+ * agreement), then fails; one whose owner ended without releasing it (WAIT_ABANDONED) is taken:
+ * the steps start afresh. */
+UINT __stdcall LicenceStep(MSIHANDLE install)
+{
+    HANDLE step = CreateMutexW(NULL, FALSE, L"Global\\OrvaLic.LicenceStep");
+    DWORD waited;
+    UINT result = ERROR_INSTALL_FAILURE;
+
+    if (!step) {
+        Log(install, L"Lumbrel: the licence step's mutex could not be made.");
+        return ERROR_INSTALL_FAILURE;
+    }
+    waited = WaitForSingleObject(step, 5 * 60 * 1000);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+        result = TakeLicenceStep(install);
+        ReleaseMutex(step);
+    } else {
+        Log(install, L"Lumbrel: another installation's licence step did not end within 5 minutes.");
+    }
+    CloseHandle(step);
     return result;
 }

@@ -40,8 +40,27 @@ Page directory
 Page instfiles
 
 ; The licence step: leaves "accepted" in $0 after a fresh "I Accept" (or the administrator's
-; switch), otherwise the reason to show. It uses $0-$9 and $R0-$R2.
+; switch), otherwise the reason to show. It uses $0-$9 and $R0-$R3.
+; ORVA.INI is one per machine: two installers' steps must not interleave, or one reads the
+; other's answer. The mutex is in the global namespace, since installers in other sessions share
+; the file too. The step waits up to 5 minutes for another installer's (its user reading the
+; agreement), then stops; one whose owner ended without releasing it (WAIT_ABANDONED, 0x80) is
+; taken: the steps start afresh.
 Function LicenceStep
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "Global\OrvaLic.LicenceStep") p .R3'
+  System::Call 'kernel32::WaitForSingleObject(p R3, i 300000) i .r1'
+  StrCpy $0 "Another installation is taking the licence step; try again once it has ended."
+  IntCmp $1 0 held
+  IntCmp $1 0x80 held
+    System::Call 'kernel32::CloseHandle(p R3)'
+    Return
+  held:
+  Call LicenceStepHeld
+  System::Call 'kernel32::ReleaseMutex(p R3)'
+  System::Call 'kernel32::CloseHandle(p R3)'
+FunctionEnd
+
+Function LicenceStepHeld
   ; Unattended: only the switch, a parameter of its own, accepts; nothing else is an answer.
   ${GetParameters} $2
   ClearErrors

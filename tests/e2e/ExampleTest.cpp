@@ -203,30 +203,40 @@ protected:
     // arguments (NSIS's /D= stays last, as it must), built around OrvaLic.exe or the stand-in.
     void StartInstaller(Runner runner, const std::wstring& extra = L"", Answerer answerer = Answerer::OrvaLic)
     {
+        Launch(installer_, runner, target_, extra, answerer);
+    }
+
+    // Starts into `installer` the installer of `runner`, installing into `target`.
+    static void Launch(std::optional<Program>& installer, Runner runner, const std::wstring& target,
+                       const std::wstring& extra = L"", Answerer answerer = Answerer::OrvaLic)
+    {
         const bool standIn = answerer == Answerer::StandIn;
         const std::wstring more = extra.empty() ? L"" : L" " + extra;
         const wchar_t* setup = standIn ? L"ORVA_STAND_IN_SETUP" : L"ORVA_SETUP";
         switch (runner) {
-        case Runner::NsisSilent: installer_.emplace(L"/S" + more + L" /D=" + target_, nullptr, setup); break;
-        case Runner::NsisPages: installer_.emplace(more, nullptr, setup); break;
+        case Runner::NsisSilent: installer.emplace(L"/S" + more + L" /D=" + target, nullptr, setup); break;
+        case Runner::NsisPages: installer.emplace(more, nullptr, setup); break;
         case Runner::CCaller:
-            installer_.emplace(L"\"" + Environment(standIn ? L"ORVA_STAND_IN" : L"ORVA_EXE") + L"\" \"" +
-                                   Environment(L"ORVA_PAYLOAD") + L"\" \"" + target_ + L"\"",
-                               nullptr, L"ORVA_CALLER");
+            installer.emplace(L"\"" + Environment(standIn ? L"ORVA_STAND_IN" : L"ORVA_EXE") + L"\" \"" +
+                                  Environment(L"ORVA_PAYLOAD") + L"\" \"" + target + L"\"",
+                              nullptr, L"ORVA_CALLER");
             break;
         case Runner::MsiQuiet:
-            StartMsiexec(L"/i", L"/qn" + more + L" INSTALLDIR=\"" + target_ + L"\"", answerer);
+            StartMsiexec(installer, L"/i", L"/qn" + more + L" INSTALLDIR=\"" + target + L"\"", answerer);
             break;
-        case Runner::MsiBasic: StartMsiexec(L"/i", L"/qb" + more, answerer); break;
+        case Runner::MsiBasic: StartMsiexec(installer, L"/i", L"/qb" + more, answerer); break;
         }
     }
 
     // msiexec with `action` (/i, /x) on the package, then `options`.
-    void StartMsiexec(const wchar_t* action, const std::wstring& options, Answerer answerer = Answerer::OrvaLic)
+    void StartMsiexec(const wchar_t* action, const std::wstring& options) { StartMsiexec(installer_, action, options); }
+
+    static void StartMsiexec(std::optional<Program>& installer, const wchar_t* action, const std::wstring& options,
+                             Answerer answerer = Answerer::OrvaLic)
     {
         const wchar_t* package = answerer == Answerer::StandIn ? L"ORVA_STAND_IN_MSI" : L"ORVA_MSI";
-        installer_.emplace(std::wstring(action) + L" \"" + Environment(package) + L"\" " + options, nullptr,
-                           L"ORVA_MSIEXEC");
+        installer.emplace(std::wstring(action) + L" \"" + Environment(package) + L"\" " + options, nullptr,
+                          L"ORVA_MSIEXEC");
     }
 
     // What the stand-in (tests/e2e/StandIn.c) is to write as LicenseAgreed.
@@ -391,8 +401,9 @@ TEST_P(Example, InstallsOnlyAfterAFreshAccept)
             Press({{VK_RETURN}});
         }
         EXPECT_EQ(orvalic_->WaitForExit(), row.orvalicStatus);
-    } else if (runner != Runner::NsisPages) {
-        // (The pages' message box below says why it stopped, before OrvaLic.)
+    } else if (runner != Runner::NsisPages && !IsMsi(runner)) {
+        // (The pages' message box below says why it stopped, before OrvaLic. The package starts
+        // OrvaLic suspended, to learn which ORVA.INI it would write, and ends it unrun.)
         EXPECT_EQ(WaitForDescendant(*installer_, L"OrvaLic.exe", 60000), 0u) << "OrvaLic is not started";
     }
 
@@ -756,6 +767,145 @@ std::string SwapNameOf(const ::testing::TestParamInfo<SwapRow>& info)
 
 INSTANTIATE_TEST_SUITE_P(Swapped, Swapped, ::testing::ValuesIn(SwapRowsOf({Runner::NsisSilent})), SwapNameOf);
 INSTANTIATE_TEST_SUITE_P(MsiSwapped, Swapped, ::testing::ValuesIn(SwapRowsOf({Runner::MsiQuiet})), SwapNameOf);
+
+// Two installers at once, on one machine and so one ORVA.INI: the first started is answered by
+// a user who declines (or accepts), the second, started `delayMs` later, by one who does the
+// other. Neither may install after its own user's decline, nor read the other's answer: the
+// second installer's dialog is shown only once the first installer's step has ended. Where both
+// dialogs are shown at once, the first started is answered first and the second right after,
+// as two users would.
+struct RaceRow {
+    const char* name;
+    Runner first;
+    Runner second;
+    DWORD delayMs;
+    bool firstDeclines;
+};
+
+void PrintTo(const RaceRow& row, std::ostream* os) { *os << row.name; }
+
+class Race : public InstallerRun, public ::testing::WithParamInterface<RaceRow> {
+protected:
+    void TearDown() override
+    {
+        others_.reset();
+        for (const wchar_t* folder : {kFirstTarget, kSecondTarget}) {
+            DeleteFileW((std::wstring(folder) + L"\\Lumbrel.txt").c_str());
+            RemoveDirectoryW(folder);
+        }
+        InstallerRun::TearDown();
+    }
+
+    // The visible OrvaLic dialogs, each with the process that shows it.
+    static std::vector<std::pair<HWND, DWORD>> Dialogs()
+    {
+        std::vector<std::pair<HWND, DWORD>> dialogs;
+        for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, kDialogCaption); window;
+             window = FindWindowExW(nullptr, window, nullptr, kDialogCaption)) {
+            DWORD id = 0;
+            GetWindowThreadProcessId(window, &id);
+            if (IsWindowVisible(window)) dialogs.push_back({window, id});
+        }
+        return dialogs;
+    }
+
+    void AnswerDialog(HWND dialog, DWORD processId, bool accepts, bool waitForExit)
+    {
+        orvalic_.emplace(processId);
+        dialog_ = dialog;
+        ASSERT_TRUE(orvalic_->Activate(dialog_));
+        ASSERT_TRUE(orvalic_->WaitForDisplayFocus(dialog_));
+        Answer(accepts ? User::Accepts : User::Declines);
+        if (waitForExit) {
+            EXPECT_EQ(orvalic_->WaitForExit(), std::optional<DWORD>(0));
+        }
+    }
+
+    static constexpr const wchar_t* kFirstTarget = L"C:\\Lumbrel Test";
+    static constexpr const wchar_t* kSecondTarget = L"C:\\Lumbrel Test 2";
+    std::optional<Program> others_;
+};
+
+TEST_P(Race, NeitherReadsTheOthersAnswer)
+{
+    const RaceRow& row = GetParam();
+    std::optional<Program>& first = installer_;
+    std::optional<Program>& second = others_;
+    Launch(first, row.first, kFirstTarget);
+    Sleep(row.delayMs);
+    Launch(second, row.second, kSecondTarget);
+
+    bool bothShown = false;
+    std::vector<DWORD> answered;
+    for (int round = 0; round < 2 && !HasFatalFailure(); ++round) {
+        std::vector<std::pair<HWND, DWORD>> shown;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                shown.clear();
+                for (const auto& dialog : Dialogs())
+                    if (std::find(answered.begin(), answered.end(), dialog.second) == answered.end())
+                        shown.push_back(dialog);
+                return !shown.empty();
+            },
+            60000))
+            << "a dialog is shown for each installer";
+        // A second dialog, had the other installer started OrvaLic too, is shown within this.
+        if (WaitUntil([&] { return Dialogs().size() > 1; }, 1500)) bothShown = true;
+        for (const auto& dialog : Dialogs())
+            if (std::find(answered.begin(), answered.end(), dialog.second) == answered.end() &&
+                std::find(shown.begin(), shown.end(), dialog) == shown.end())
+                shown.push_back(dialog);
+        // The first started installer's dialog first.
+        const DWORD firstsOrvaLic = WaitForDescendant(*first, L"OrvaLic.exe", 0);
+        std::stable_sort(shown.begin(), shown.end(), [&](const auto& a, const auto& b) {
+            return a.second == firstsOrvaLic && b.second != firstsOrvaLic;
+        });
+        if (shown.size() == 2) {
+            // Two users at once: the second answers a few milliseconds after the first, with
+            // a click on the button, while the first's OrvaLic is ending.
+            const bool firstAccepts = (shown[0].second == firstsOrvaLic) != row.firstDeclines;
+            AnswerDialog(shown[0].first, shown[0].second, firstAccepts, false);
+            if (HasFatalFailure()) return;
+            Sleep(5);
+            const int button = firstAccepts ? kDeclineId : kAcceptId;
+            PostMessageW(shown[1].first, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(shown[1].first, button)));
+            break;
+        }
+        for (const auto& [dialog, processId] : shown) {
+            const bool firsts = processId == firstsOrvaLic;
+            AnswerDialog(dialog, processId, firsts != row.firstDeclines, true);
+            if (HasFatalFailure()) return;
+            answered.push_back(processId);
+        }
+        if (answered.size() == 2) break;
+    }
+    EXPECT_FALSE(bothShown) << "the second installer's dialog waits until the first's step has ended";
+    const DWORD refused = IsMsi(row.first) ? kUserExit : kRefused;
+    const DWORD secondRefused = IsMsi(row.second) ? kUserExit : kRefused;
+    EXPECT_EQ(first->WaitForExit(60000), std::optional<DWORD>(row.firstDeclines ? refused : 0));
+    EXPECT_EQ(second->WaitForExit(60000), std::optional<DWORD>(row.firstDeclines ? 0 : secondRefused));
+    EXPECT_EQ(Exists(std::wstring(kFirstTarget) + L"\\Lumbrel.txt"), !row.firstDeclines) << "the first started";
+    EXPECT_EQ(Exists(std::wstring(kSecondTarget) + L"\\Lumbrel.txt"), row.firstDeclines) << "the second started";
+}
+
+const RaceRow kRaceRows[] = {
+    {"CThenCAtOnceFirstDeclines", Runner::CCaller, Runner::CCaller, 0, true},
+    {"CThenCAtOnceFirstAccepts", Runner::CCaller, Runner::CCaller, 0, false},
+    {"NsisThenCAfter50msFirstDeclines", Runner::NsisSilent, Runner::CCaller, 50, true},
+    {"CThenNsisAfter100msFirstAccepts", Runner::CCaller, Runner::NsisSilent, 100, false},
+    {"NsisThenNsisAfter20msFirstDeclines", Runner::NsisSilent, Runner::NsisSilent, 20, true},
+};
+
+std::string RaceNameOf(const ::testing::TestParamInfo<RaceRow>& info) { return info.param.name; }
+
+// The package with the C caller; it registers what it installs, so in a fresh prefix.
+const RaceRow kMsiRaceRows[] = {
+    {"MsiThenCAfter30msFirstDeclines", Runner::MsiQuiet, Runner::CCaller, 30, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Race, Race, ::testing::ValuesIn(kRaceRows), RaceNameOf);
+INSTANTIATE_TEST_SUITE_P(MsiRace, Race, ::testing::ValuesIn(kMsiRaceRows), RaceNameOf);
 
 // Once the package is installed, neither installing it again nor removing it asks again, and
 // neither touches the recorded answer.
