@@ -62,7 +62,10 @@ FunctionEnd
 
 Function LicenceStepHeld
   ; Unattended: only the switch, a parameter of its own, accepts; nothing else is an answer.
+  ; NSIS's /D= takes the rest of the command line as the folder, so the switch counts only
+  ; before the first /D= (written in capitals, as NSIS reads it), quoted or not.
   ${GetParameters} $2
+  ${WordFindS} "$2" "/D=" "+1{" $2
   ClearErrors
   ${WordFind} " $2 " " /ACCEPT-LICENCE " "E+1{" $3
   IfErrors attended

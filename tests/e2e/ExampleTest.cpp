@@ -456,6 +456,9 @@ struct UnattendedRow {
     bool asks;
     DWORD status;
     std::optional<std::string> iniAfter;
+    // NSIS's /D=, the folder, in place of the test's, with what follows it: NSIS takes the
+    // rest of the command line.
+    const wchar_t* folder = nullptr;
 };
 
 void PrintTo(const UnattendedRow& row, std::ostream* os) { *os << row.name; }
@@ -467,6 +470,11 @@ const UnattendedRow kUnattendedRows[] = {
     {"LookAlikeEntry", Runner::NsisSilent, L"/LicenseAgreed=1", Before::EarlierAccept, true, kRefused, kDeclined},
     {"SwitchCannotRecord", Runner::NsisSilent, L"/ACCEPT-LICENCE", Before::DirectoryInItsPlace, false, kRefused,
      std::nullopt},
+    // The switch inside the folder's name is part of the folder, not a switch.
+    {"SwitchInsideTheFolder", Runner::NsisSilent, L"", Before::NoFile, true, kRefused, kDeclined,
+     L"/D=C:\\x /ACCEPT-LICENCE y"},
+    {"SwitchInsideTheQuotedFolder", Runner::NsisSilent, L"", Before::NoFile, true, kRefused, kDeclined,
+     L"\"/D=C:\\x /ACCEPT-LICENCE y\""},
     {"Property", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=1", Before::EarlierDecline, false, 0, kAccepted},
     {"PropertyNotOne", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=yes", Before::NoFile, true, kUserExit, kDeclined},
     // Only a comparison of the whole value with 1 refuses these.
@@ -486,7 +494,11 @@ TEST_P(Unattended, OnlyTheAdministratorsSwitchAcceptsWithoutAsking)
     if (HasFatalFailure()) return;
     Prepare(row.before);
     if (HasFatalFailure()) return;
-    StartInstaller(row.runner, row.arguments);
+    if (row.folder) {
+        installer_.emplace(std::wstring(L"/S ") + row.folder, nullptr, L"ORVA_SETUP");
+    } else {
+        StartInstaller(row.runner, row.arguments);
+    }
     if (row.asks) {
         WaitForTheDialog();
         if (HasFatalFailure()) return;
