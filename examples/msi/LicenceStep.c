@@ -103,23 +103,48 @@ static HANDLE ExtractOrvaLic(MSIHANDLE install, const wchar_t* exe)
     return held;
 }
 
+/* Why the step stops, in the installation log and, where the user sees msiexec's messages (every
+ * UI level but /qn), in a message box. */
+static void Fail(MSIHANDLE install, const wchar_t* text)
+{
+    MSIHANDLE record = MsiCreateRecord(0);
+    Log(install, text);
+    MsiRecordSetStringW(record, 0, text);
+    MsiProcessMessage(install, (INSTALLMESSAGE)(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR), record);
+    MsiCloseHandle(record);
+}
+
 /* A new folder for OrvaLic.exe alone in the temporary folder. Its name comes from the system's
  * cryptographic random number generator, so that no other process can know it beforehand and
  * create it first with a program of its own inside; a folder that exists already is refused,
- * never reused. */
-static BOOL MakeFreshFolder(wchar_t* folder, DWORD size)
+ * never reused. Gives the reason it failed, or NULL. */
+static const wchar_t* MakeFreshFolder(wchar_t* folder, DWORD size)
 {
-    wchar_t temp[MAX_PATH];
+    /* "Lumbrel-", 32 hexadecimal digits, "\OrvaLic.exe" and the terminating null. */
+    const DWORD room = 8 + 32 + 12 + 1;
+    wchar_t temp[MAX_PATH + 8];
     unsigned char random[16];
-    DWORD length = GetTempPathW(MAX_PATH, temp);
+    DWORD length = GetTempPathW(ARRAYSIZE(temp), temp);
     unsigned i;
     int at;
 
-    if (length == 0 || length >= MAX_PATH || !RtlGenRandom(random, sizeof random)) return FALSE;
+    if (length == 0 || length >= ARRAYSIZE(temp)) return L"Lumbrel: the temporary folder could not be found.";
+    if (length + room > MAX_PATH) {
+        /* msiexec takes a temporary folder whose path leaves no room for OrvaLic.exe's below
+         * MAX_PATH, which CreateProcess needs (under Wine even a short form of it fails): the
+         * Windows directory's Temp instead, where every user may make a folder of their own. */
+        length = GetWindowsDirectoryW(temp, MAX_PATH);
+        if (length == 0 || length + 6 + room > MAX_PATH) return L"Lumbrel: the Windows directory could not be found.";
+        wcscat(temp, L"\\Temp\\");
+    }
+    if (!RtlGenRandom(random, sizeof random)) return L"Lumbrel: no random name for the temporary folder.";
     at = _snwprintf(folder, size, L"%lsLumbrel-", temp);
     for (i = 0; i < sizeof random && at > 0 && (DWORD)at + 3 <= size; ++i, at += 2)
         _snwprintf(folder + at, 3, L"%02x", random[i]);
-    return i == sizeof random && CreateDirectoryW(folder, NULL);
+    if (i < sizeof random || !CreateDirectoryW(folder, NULL))
+        return L"Lumbrel: no new folder for OrvaLic.exe could be made in the temporary folder; set TEMP and TMP "
+               L"to a folder with a shorter path.";
+    return NULL;
 }
 
 /* Whether Windows virtualises the started process `orvalic`. Its manifest declares no execution
@@ -167,7 +192,10 @@ static UINT RunOrvaLic(MSIHANDLE install, const wchar_t* exe)
     si.cb = sizeof si;
     /* Started suspended: which ORVA.INI it will write is known only once its process exists. */
     if (!CreateProcessW(exe, NULL, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, NULL, &si, &pi)) {
-        Log(install, L"Lumbrel: OrvaLic.exe could not be started.");
+        wchar_t text[80];
+        _snwprintf(text, ARRAYSIZE(text), L"Lumbrel: OrvaLic.exe could not be started (error %lu).", GetLastError());
+        text[ARRAYSIZE(text) - 1] = L'\0';
+        Log(install, text);
         return ERROR_INSTALL_FAILURE;
     }
     if (!IniFile(Virtualised(pi.hProcess), ini, ARRAYSIZE(ini))) {
@@ -233,12 +261,14 @@ static UINT TakeLicenceStep(MSIHANDLE install)
     wchar_t folder[MAX_PATH], exe[MAX_PATH + 16];
     HANDLE heldFolder, heldExe = INVALID_HANDLE_VALUE;
     UINT result = ERROR_INSTALL_FAILURE;
+    const wchar_t* failure;
 
     /* Only this property, given as exactly 1, answers for the user; no other is read. */
     if (PropertyIs(install, L"LUMBREL_ACCEPT_LICENCE", L"1")) return RecordAdministratorsAcceptance(install);
 
-    if (!MakeFreshFolder(folder, ARRAYSIZE(folder))) {
-        Log(install, L"Lumbrel: no new temporary folder for OrvaLic.exe.");
+    failure = MakeFreshFolder(folder, ARRAYSIZE(folder));
+    if (failure) {
+        Fail(install, failure);
         return ERROR_INSTALL_FAILURE;
     }
     /* Held without sharing deletion: no other process can rename or remove the folder and put

@@ -919,6 +919,171 @@ const RaceRow kMsiRaceRows[] = {
 INSTANTIATE_TEST_SUITE_P(Race, Race, ::testing::ValuesIn(kRaceRows), RaceNameOf);
 INSTANTIATE_TEST_SUITE_P(MsiRace, Race, ::testing::ValuesIn(kMsiRaceRows), RaceNameOf);
 
+// The package with a temporary folder of a long path, up to the longest msiexec itself takes:
+// the step shows the dialog, from the Windows directory's Temp where the path leaves no room for
+// OrvaLic.exe's; where no folder can be made there, it stops with its reason in the
+// installation log and, with msiexec's basic UI, in a message box.
+struct LongTempRow {
+    const char* name;
+    Runner runner;
+    // TEMP's length, made of folders whose names have up to `nameLength` characters.
+    size_t length;
+    size_t nameLength;
+    // Whether C:\windows\Temp is a file, not a folder.
+    bool windowsTempIsAFile;
+    bool asks;
+};
+
+void PrintTo(const LongTempRow& row, std::ostream* os) { *os << row.name; }
+
+constexpr wchar_t kTooLong[] = L"no new folder for OrvaLic.exe could be made in the temporary folder";
+
+class LongTemp : public InstallerRun, public ::testing::WithParamInterface<LongTempRow> {
+protected:
+    void TearDown() override
+    {
+        if (windowsTempMoved_) {
+            DeleteFileW(WindowsTemp().c_str());
+            MoveFileW((WindowsTemp() + L"-away").c_str(), WindowsTemp().c_str());
+        }
+        for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder)
+            RemoveDirectoryW((L"\\\\?\\" + *folder).c_str());
+        // What msiexec and the step said, to tell why a case failed.
+        if (HasFailure()) {
+            if (installer_) std::cout << "[ msiexec  ] exit " << installer_->WaitForExit(0).value_or(~0u) << "\n";
+            std::string log = ReadBytes(kLog).value_or("");
+            log.erase(std::remove(log.begin(), log.end(), '\0'), log.end());
+            for (size_t at = log.find("Lumbrel:"); at != std::string::npos; at = log.find("Lumbrel:", at + 1))
+                std::cout << "[ log      ] " << log.substr(at, log.find('\n', at) - at) << "\n";
+        }
+        DeleteFileW(kLog);
+        InstallerRun::TearDown();
+    }
+
+    // Makes a folder whose path has `length` characters, of folders whose names have
+    // `nameLength` or fewer.
+    std::wstring MakeTemp(size_t length, size_t nameLength)
+    {
+        std::vector<size_t> names;
+        size_t left = length - 4;  // after C:\t
+        while (left >= nameLength + 1) {
+            names.push_back(nameLength);
+            left -= nameLength + 1;
+        }
+        if (left == 1) {
+            --names.back();
+            ++left;
+        }
+        if (left > 1) names.push_back(left - 1);
+        std::wstring temp = L"C:\\t";
+        made_.push_back(temp);
+        CreateDirectoryW(temp.c_str(), nullptr);
+        for (size_t name : names) {
+            temp += L"\\" + std::wstring(name, static_cast<wchar_t>(L'a' + made_.size() % 26));
+            made_.push_back(temp);
+            CreateDirectoryW((L"\\\\?\\" + temp).c_str(), nullptr);
+        }
+        return temp;
+    }
+
+    // This process's environment with TEMP and TMP set to `temp`.
+    static std::wstring EnvironmentWithTemp(const std::wstring& temp)
+    {
+        std::wstring block;
+        wchar_t* strings = GetEnvironmentStringsW();
+        for (const wchar_t* entry = strings; *entry; entry += wcslen(entry) + 1) {
+            if (_wcsnicmp(entry, L"TEMP=", 5) == 0 || _wcsnicmp(entry, L"TMP=", 4) == 0) continue;
+            block += entry;
+            block += L'\0';
+        }
+        FreeEnvironmentStringsW(strings);
+        for (const wchar_t* name : {L"TEMP=", L"TMP="}) block += name + temp + L'\0';
+        return block + L'\0';
+    }
+
+    static std::wstring WindowsTemp()
+    {
+        wchar_t windows[MAX_PATH];
+        const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+        return std::wstring(windows, length) + L"\\Temp";
+    }
+
+    void MakeWindowsTempAFile()
+    {
+        ASSERT_TRUE(MoveFileW(WindowsTemp().c_str(), (WindowsTemp() + L"-away").c_str()));
+        windowsTempMoved_ = true;
+        const HANDLE file = CreateFileW(WindowsTemp().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+    }
+
+    static constexpr const wchar_t* kLog = L"C:\\lumbrel-install.log";
+    std::vector<std::wstring> made_;
+    bool windowsTempMoved_ = false;
+};
+
+TEST_P(LongTemp, ShowsTheDialogOrSaysWhyNot)
+{
+    const LongTempRow& row = GetParam();
+    InstallInto(row.runner);
+    if (HasFatalFailure()) return;
+    const std::wstring temp = MakeTemp(row.length, row.nameLength);
+    ASSERT_EQ(temp.size(), row.length);
+    ASSERT_NE(GetFileAttributesW((L"\\\\?\\" + temp).c_str()), INVALID_FILE_ATTRIBUTES);
+    if (row.windowsTempIsAFile) MakeWindowsTempAFile();
+    if (HasFatalFailure()) return;
+    const std::wstring environment = EnvironmentWithTemp(temp);
+    const std::wstring options = row.runner == Runner::MsiQuiet ? L"/qn INSTALLDIR=\"" + target_ + L"\"" : L"/qb";
+    installer_.emplace(L"/i \"" + Environment(L"ORVA_MSI") + L"\" " + options + L" /l*v " + kLog, environment.c_str(),
+                       L"ORVA_MSIEXEC");
+    if (row.asks) {
+        WaitForTheDialog();
+        if (HasFatalFailure()) return;
+        const std::wstring from = temp.size() + 53 > MAX_PATH ? WindowsTemp() : temp;
+        EXPECT_EQ(_wcsnicmp(extracted_.c_str(), (from + L"\\Lumbrel-").c_str(), from.size() + 9), 0) << extracted_;
+        Answer(User::Declines);
+        EXPECT_EQ(orvalic_->WaitForExit(), std::optional<DWORD>(0));
+        EXPECT_EQ(installer_->WaitForExit(60000), std::optional<DWORD>(kUserExit));
+        EXPECT_EQ(ReadIni(), std::optional<std::string>(kDeclined));
+    } else {
+        if (row.runner == Runner::MsiBasic) {
+            const HWND box = installer_->WaitForMessageBox(nullptr, 60000);
+            ASSERT_TRUE(box) << "msiexec shows why the step stopped";
+            EXPECT_NE(MessageOf(box).find(kTooLong), std::wstring::npos) << MessageOf(box);
+            ASSERT_TRUE(installer_->Activate(box));
+            Press({{VK_RETURN}});
+        }
+        EXPECT_EQ(installer_->WaitForExit(60000), std::optional<DWORD>(kFailure));
+        const std::optional<std::string> log = ReadBytes(kLog);
+        ASSERT_TRUE(log) << "the installation log";
+        const std::wstring reason = kTooLong;
+        const std::string narrow(reason.begin(), reason.end());
+        std::string wide;
+        for (wchar_t c : reason) wide += {static_cast<char>(c), '\0'};
+        EXPECT_TRUE(log->find(narrow) != std::string::npos || log->find(wide) != std::string::npos)
+            << "the log names the reason";
+    }
+    ExpectInstalled(row.runner, false);
+    EXPECT_EQ(OrvaLicCopiesUnder(L"\\\\?\\" + temp), std::vector<std::wstring>()) << "nothing left behind";
+    if (!row.windowsTempIsAFile) {
+        EXPECT_EQ(OrvaLicCopiesUnder(WindowsTemp()), std::vector<std::wstring>()) << "nothing left behind";
+    }
+}
+
+const LongTempRow kLongTempRows[] = {
+    {"Temp200", Runner::MsiQuiet, 200, 20, false, true},
+    {"Temp236", Runner::MsiQuiet, 236, 20, false, true},
+    {"Temp245", Runner::MsiQuiet, 245, 8, false, true},
+    // The longest msiexec takes here: with 248 characters, it fails itself (1627), before the step.
+    {"Temp247", Runner::MsiQuiet, 247, 20, false, true},
+    {"Temp245NoWindowsTemp", Runner::MsiQuiet, 245, 20, true, false},
+    {"Temp245NoWindowsTempAttended", Runner::MsiBasic, 245, 20, true, false},
+};
+
+std::string LongTempNameOf(const ::testing::TestParamInfo<LongTempRow>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(MsiLongTemp, LongTemp, ::testing::ValuesIn(kLongTempRows), LongTempNameOf);
+
 // Once the package is installed, neither installing it again nor removing it asks again, and
 // neither touches the recorded answer.
 class MsiMaintenance : public InstallerRun {};
