@@ -113,12 +113,14 @@ mkdir -p "$out/unpacked"
 (cd "$out/unpacked" && cmake -E tar xf "../$zip")
 osslsigncode verify -CAfile "$cert" -TSA-CAfile "$tsa_cert" -in "$out/unpacked/OrvaLic.exe" >"$out/verify.log" 2>&1
 status=$?
+# The time of the stamp, as osslsigncode 2.9 (Debian 13) and 2.5 (Debian 12) print it.
+stamped='^[[:space:]]*(Timestamp time|The signature is timestamped): [A-Z]'
 check "time-stamped: verify passes and reports the authority's time stamp" \
     eval '[ $status -eq 0 ] && grep -q "^Timestamp Server Signature verification: ok" "$out/verify.log" &&
-          grep -q "Issuer: /CN=OrvaLic test time-stamping authority" "$out/verify.log" &&
-          grep -q "Timestamp time: " "$out/verify.log" || { cat "$out/verify.log"; false; }'
+          grep -q "Issuer *: /CN=OrvaLic test time-stamping authority" "$out/verify.log" &&
+          grep -qE "$stamped" "$out/verify.log" || { cat "$out/verify.log"; false; }'
 osslsigncode verify -CAfile "$cert" -in "$work/environment/unpacked/OrvaLic.exe" >"$work/unstamped.log" 2>&1
-check "without a time-stamp server the signature carries no time stamp" eval '! grep -q "Timestamp time" "$work/unstamped.log"'
+check "without a time-stamp server the signature carries no time stamp" eval '! grep -qE "$stamped" "$work/unstamped.log"'
 kill "$tsa" 2>/dev/null
 wait "$tsa" 2>/dev/null
 out=$work/no-answer
