@@ -66,7 +66,7 @@ check "display :$held is held through its abstract socket alone" hold "$held"
 
 # 1. The whole environment, as the tests start it: one prefix on a display of its own.
 start_status=0
-bash "$(dirname "${BASH_SOURCE[0]}")/start" --template "$state/template" "$work/env" \
+bash "$(dirname "${BASH_SOURCE[0]}")/start" --templates "$state" "$work/env" \
     "$state/probe.exe" 96 >"$work/start.log" 2>&1 || start_status=$?
 check "the environment comes up beside the held display (see $work/start.log)" [ "$start_status" -eq 0 ]
 # shellcheck source=/dev/null

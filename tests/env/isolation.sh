@@ -8,7 +8,7 @@ set -uo pipefail
 state=${ORVA_TESTENV:?}
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-template=$state/template
+template=$(orva_template_dir "$state" win32)
 other=$state/prefix-96
 prefix=$state/prefix-isolation
 token=orva-isolation-$$-$RANDOM
