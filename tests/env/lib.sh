@@ -296,7 +296,41 @@ orva_template_ensure() {
     # Stopping the server writes the registry to disk.
     orva_server_stop "$dir.server.pid"
     echo "$stamp" >"$dir/.orva-template"
+    # shellcheck disable=SC2034  # read by tests/env/start
+    ORVA_TEMPLATE_MADE=yes
     orva_log "template ready in $(orva_elapsed "$t0") s"
+}
+
+# orva_templates_share TEMPLATES LOG: the templates in the folder TEMPLATES keep one copy of
+# each file they hold alike (a 64-bit prefix holds the 32-bit system's files as well, in
+# SysWOW64): copy-on-write clones where the file system has them, hard links by content
+# elsewhere (util-linux's hardlink). Only the Windows directory and the program folders take
+# part, without their .ini files: what a prefix rewrites in place (the registry files at its
+# root, C:\windows\*.ini, the user profile) gets private copies in orva_prefix_copy, and must
+# not be one file for two templates either.
+orva_templates_share() {
+    local templates=$1 log=$2 dir t0 method=() sample
+    local -a trees=()
+    for dir in "$templates"/template-*/drive_c; do
+        [ -f "${dir%/drive_c}/.orva-template" ] || continue
+        trees+=("$dir/windows")
+        for sample in "$dir/Program Files" "$dir/Program Files (x86)" "$dir/ProgramData"; do
+            [ -d "$sample" ] && trees+=("$sample")
+        done
+    done
+    [ ${#trees[@]} -gt 0 ] || return 0
+    command -v hardlink >/dev/null || { orva_log "no hardlink (util-linux): the templates share nothing"; return 0; }
+    sample=${trees[0]%/windows}/../system.reg
+    if cp --reflink=always "$sample" "$templates/.reflink-probe" 2>/dev/null; then
+        method=(--reflink=always)
+    fi
+    rm -f "$templates/.reflink-probe"
+    t0=$(orva_now)
+    if ! hardlink --content "${method[@]}" --exclude '\.ini$' "${trees[@]}" >>"$log" 2>&1; then
+        orva_log "hardlink failed on the templates (see $log); they share nothing more"
+        return 0
+    fi
+    orva_log "the templates share their identical files (${method[*]:-hard links}) in $(orva_elapsed "$t0") s"
 }
 
 # orva_prefix_copy TEMPLATE PREFIX: a new PREFIX with TEMPLATE's contents. Where the file
@@ -411,6 +445,8 @@ ORVA_PREFIX_TABLE=(
     "144          win32  144  wine        default"
     "96substitute win32  96   substitute  default"
     "96winxp      win32  96   wine        winxp:5.1"
+    "96win64      win64  96   wine        default"
+    "144win64     win64  144  wine        default"
 )
 # shellcheck disable=SC2034  # read by tests/env/start
 mapfile -t ORVA_TESTENV_PREFIXES < <(printf '%s\n' "${ORVA_PREFIX_TABLE[@]}" | awk '{ print $1 }')
