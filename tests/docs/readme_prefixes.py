@@ -1,16 +1,16 @@
-"""readme_prefixes.py README LIB_SH CTEST BUILD_DIR: the README's table of test prefixes is the
+"""readme_prefixes.py README LIB_SH TEST_PREFIXES: the README's table of test prefixes is the
 table the environment is made from (ORVA_PREFIX_TABLE in tests/env/lib.sh), row for row and
 column for column, and its last column names exactly the GoogleTest runs that CTest has in that
-prefix (the tests labelled prefix=NAME in BUILD_DIR, as CTEST lists them)."""
+prefix (TEST_PREFIXES, written by tests/CMakeLists.txt: a line "TEST PREFIX" for each test
+labelled prefix=PREFIX)."""
 
-import json
 import re
 import subprocess
 import sys
 
 HEADER = "| prefix | architecture | density | MS Sans Serif drawn with | Windows reported | tests run there |"
 
-readme_path, lib_sh, ctest, build_dir = sys.argv[1:]
+readme_path, lib_sh, test_prefixes = sys.argv[1:]
 failures = []
 
 code_rows = subprocess.run(
@@ -18,15 +18,11 @@ code_rows = subprocess.run(
     check=True, capture_output=True, text=True).stdout.split("\n")
 code = [row.split() for row in code_rows if row.strip()]
 
-listing = json.loads(subprocess.run([ctest, "--show-only=json-v1", "--test-dir", build_dir],
-                                    check=True, capture_output=True, text=True).stdout)
 tests_in = {}
-for test in listing["tests"]:
-    for prop in test.get("properties", []):
-        if prop["name"] == "LABELS":
-            for label in prop["value"]:
-                if label.startswith("prefix="):
-                    tests_in.setdefault(label[len("prefix="):], set()).add(test["name"])
+for line in open(test_prefixes, encoding="utf-8"):
+    if line.strip():
+        test, prefix = line.split()
+        tests_in.setdefault(prefix, set()).add(test)
 
 readme = open(readme_path, encoding="utf-8").read().split("\n")
 if HEADER not in readme:
