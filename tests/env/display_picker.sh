@@ -76,11 +76,14 @@ check "its display is another number than :$held (got '$display')" \
 check "its Xvfb runs on that display" xvfb_on "$work/env/xvfb-96.pid" "$display"
 bash "$(dirname "${BASH_SOURCE[0]}")/stop" "$work/env"
 
-# 2. A picker blind to the abstract socket tries the held number, whose Xvfb ends at once.
+# 2. A picker blind to the abstract socket tries the held number, whose Xvfb ends at once. It
+# starts at that number: on a busy machine a lower one that was held a moment ago may be free
+# by now, and it would take that one without ever trying the held one.
 orva_display_taken() { [ -e "/tmp/.X11-unix/X$1" ] || [ -e "/tmp/.X$1-lock" ]; }
 ORVA_TOOL="display-picker"
 picked_status=0
-orva_xvfb_start "$work/blind.pid" "$work/blind-xvfb.log" 2>"$work/blind.err" || picked_status=$?
+orva_xvfb_start "$work/blind.pid" "$work/blind-xvfb.log" "$held" 2>"$work/blind.err" ||
+    picked_status=$?
 check "the blind picker still starts an Xvfb" [ "$picked_status" -eq 0 ]
 check "on another number than :$held (got '${ORVA_DISPLAY:-}')" \
     [ -n "${ORVA_DISPLAY:-}" ] && [ "${ORVA_DISPLAY:-}" != ":$held" ]

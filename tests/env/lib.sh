@@ -91,13 +91,13 @@ orva_display_taken() {
         grep -q " @/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
 }
 
-# orva_xvfb_start PIDFILE LOG: starts a private Xvfb on the first free display from :90 up,
-# waits until it accepts connections (Xvfb writes its number to -displayfd only then),
-# records "pid :N" in PIDFILE and sets ORVA_DISPLAY. A number that looked free but whose Xvfb
-# ends at once (another server holds it) is passed over for the next one.
+# orva_xvfb_start PIDFILE LOG [FIRST]: starts a private Xvfb on the first free display from
+# :FIRST (by default :90) up to :189, waits until it accepts connections (Xvfb writes its number
+# to -displayfd only then), records "pid :N" in PIDFILE and sets ORVA_DISPLAY. A number that
+# looked free but whose Xvfb ends at once (another server holds it) is passed over for the next.
 orva_xvfb_start() {
     local pidfile=$1 log=$2 n i ready=$1.displayfd
-    for (( n = 90; n < 190; n++ )); do
+    for (( n = ${3:-90}; n < 190; n++ )); do
         orva_display_taken "$n" && continue
         rm -f "$ready"
         ( orva_close_fds
