@@ -34,8 +34,8 @@ else
     headless=yes
 fi
 trap 'bash tests/env/stop "$runenv"' EXIT
-# The tests' template: booted once, copied.
-bash tests/env/start --template "$build/testenv/template" "${display[@]}" \
+# The tests' templates: booted once, copied.
+bash tests/env/start --templates "$build/testenv" "${display[@]}" \
     "$runenv" "$build/tests/env/probe.exe" 96
 export ORVA_TESTENV=$runenv
 run_wine() { bash tests/env/wine-run "$@"; }

@@ -42,7 +42,7 @@ run() {
         cd "$work" || exit 125
         # shellcheck source=/dev/null
         . "$fresh/env"
-        export WINEPREFIX=$ORVA_PREFIX_96 DISPLAY=$ORVA_DISPLAY_96
+        export WINEPREFIX=$ORVA_PREFIX_96 DISPLAY=$ORVA_DISPLAY_96 WINEARCH=$ORVA_ARCH_96
         if [ "$language" = bat ]; then
             printf '%s' "$body" | sed 's/$/\r/' >recipe.cmd
             timeout 120 wine cmd /c recipe.cmd
@@ -68,7 +68,7 @@ for block in "${blocks[@]}"; do
     [ -n "$folder" ] || { fail "$language block [$body]: names no folder"; continue; }
     for situation in fresh cannot-record; do
         what="$language block [${body%%$'\n'*}], $situation"
-        if ! orva_fresh_testenv_start "$shared" "$fresh" >>"$fresh.log" 2>&1; then
+        if ! orva_fresh_testenv_start "$shared" "$fresh" 96 >>"$fresh.log" 2>&1; then
             fail "$what: no environment (see $fresh.log)"
             continue
         fi

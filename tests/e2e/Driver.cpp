@@ -153,6 +153,13 @@ std::wstring Program::ImagePath() const
     return std::wstring(path, length);
 }
 
+std::optional<bool> Program::IsWow64() const
+{
+    BOOL wow64 = FALSE;
+    if (!IsWow64Process(info_.hProcess, &wow64)) return std::nullopt;
+    return wow64 != FALSE;
+}
+
 void Program::Kill()
 {
     TerminateProcess(info_.hProcess, 255);

@@ -83,6 +83,9 @@ public:
     bool Running() const;
     // The full Windows path of the file the process runs.
     std::wstring ImagePath() const;
+    // Whether the process is a 32-bit one under WOW64 (on a 64-bit system); nothing when the
+    // system cannot tell.
+    std::optional<bool> IsWow64() const;
 
     // The visible top-level window of this process with `caption`, waited for up to `ms`.
     HWND WaitForWindow(const wchar_t* caption, DWORD ms = 30000) const;

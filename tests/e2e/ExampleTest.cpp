@@ -3,7 +3,9 @@
 // on the NSIS installer silently, on its pages, on the C custom action, and on the Windows
 // Installer package quietly and with its basic UI; then the unattended installs of both
 // installers. The package's cases (suites Msi*) each need a prefix of their own, since msiexec
-// registers what it installs: they run one by one in fresh prefixes (tests/env/each-fresh).
+// registers what it installs: they run one by one in fresh prefixes (tests/env/each-fresh). In
+// a 64-bit prefix the installers run OrvaLic under WOW64, and the package goes through the
+// 64-bit msiexec.
 
 #include <algorithm>
 #include <atomic>
@@ -110,17 +112,39 @@ enum class Answerer { OrvaLic, StandIn };
 
 bool IsMsi(Runner runner) { return runner == Runner::MsiQuiet || runner == Runner::MsiBasic; }
 
+// Whether this is a 64-bit prefix, as its row of the table in tests/env/lib.sh says.
+bool In64BitPrefix() { return testsupport::EnvironmentValue(L"ORVA_ARCH") == std::optional<std::wstring>(L"win64"); }
+
 // Whether the package is registered as installed, as the system's list of installed programs
-// reads it. Read from the registry, not asked of msi.dll: after this process had called into it,
-// Wine's GetSystemMetrics gave it a screen 0 pixels wide, and the close box's click landed in the
-// corner.
+// reads it: in the registry's 64-bit view or its 32-bit one (on a 64-bit system a 32-bit
+// package may be listed in either). Read from the registry, not asked of msi.dll: after this
+// process had called into it, Wine's GetSystemMetrics gave it a screen 0 pixels wide, and the
+// close box's click landed in the corner.
 bool PackageRegistered()
 {
-    HKEY key;
     const std::wstring path = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + kProductCode;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
+    for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) continue;
+        RegCloseKey(key);
+        return true;
+    }
+    return false;
+}
+
+// The system's own msiexec: on a 64-bit system the 64-bit one, which this 32-bit process
+// reaches through Sysnative (its System32 is SysWOW64); elsewhere the one in System32.
+std::wstring SystemMsiexec()
+{
+    wchar_t directory[MAX_PATH];
+    if (In64BitPrefix()) {
+        const UINT length = GetWindowsDirectoryW(directory, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) throw std::runtime_error("no Windows directory");
+        return std::wstring(directory) + L"\\sysnative\\msiexec.exe";
+    }
+    const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) throw std::runtime_error("no system directory");
+    return std::wstring(directory) + L"\\msiexec.exe";
 }
 
 // A prefix's installer runs of one product: the folder it installs into, what ORVA.INI holds
@@ -130,10 +154,7 @@ protected:
     void SetUp() override
     {
         Session::SetUp();
-        wchar_t system[MAX_PATH];
-        const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-        ASSERT_TRUE(length > 0 && length < MAX_PATH);
-        SetEnvironmentVariableW(L"ORVA_MSIEXEC", (std::wstring(system) + L"\\msiexec.exe").c_str());
+        SetEnvironmentVariableW(L"ORVA_MSIEXEC", SystemMsiexec().c_str());
         copiesBefore_ = OrvaLicCopiesUnder(TempFolder());
     }
 
@@ -237,6 +258,7 @@ protected:
         const wchar_t* package = answerer == Answerer::StandIn ? L"ORVA_STAND_IN_MSI" : L"ORVA_MSI";
         installer.emplace(std::wstring(action) + L" \"" + Environment(package) + L"\" " + options, nullptr,
                           L"ORVA_MSIEXEC");
+        EXPECT_EQ(installer->IsWow64(), std::optional<bool>(false)) << "msiexec is the system's native one";
     }
 
     // What the stand-in (tests/e2e/StandIn.c) is to write as LicenseAgreed.
@@ -254,6 +276,8 @@ protected:
         const DWORD child = WaitForDescendant(*installer_, L"OrvaLic.exe");
         ASSERT_NE(child, 0u) << "the installer starts OrvaLic.exe";
         orvalic_.emplace(child);
+        EXPECT_EQ(orvalic_->IsWow64(), std::optional<bool>(In64BitPrefix()))
+            << "OrvaLic runs under WOW64 exactly in a 64-bit prefix";
         extracted_ = orvalic_->ImagePath();
         dialog_ = orvalic_->WaitForDialog();
         ASSERT_TRUE(dialog_) << "OrvaLic shows its dialog";

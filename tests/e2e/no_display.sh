@@ -13,8 +13,11 @@ prefix=$state/prefix-nodisplay
 # shellcheck source-path=SCRIPTDIR source=../env/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../env/lib.sh"
 unset DISPLAY WAYLAND_DISPLAY
-export WINEPREFIX=$prefix WINEDEBUG=-all
-[ -d "$prefix" ] || orva_prefix_copy "$state/template" "$prefix"
+# Copied afresh every run: a copy kept from an earlier template would keep that template's
+# files on disk, no longer shared with anything.
+orva_prefix_copy "$(orva_template_dir "$state" win32)" "$prefix"
+WINEARCH=$(orva_prefix_arch "$prefix")
+export WINEPREFIX=$prefix WINEARCH WINEDEBUG=-all
 rm -rf "$prefix/drive_c/windows/ORVA.INI"
 
 

@@ -4,7 +4,7 @@
 state=${ORVA_TESTENV:?}
 # shellcheck source=/dev/null
 . "$state/env"
-export DISPLAY=$ORVA_DISPLAY_96 WINEPREFIX=$ORVA_PREFIX_96
+export DISPLAY=$ORVA_DISPLAY_96 WINEPREFIX=$ORVA_PREFIX_96 WINEARCH=$ORVA_ARCH_96
 probe=$state/probe.exe
 ini=$WINEPREFIX/drive_c/windows/ORVA.INI
 dialog=${ORVA_DIALOG_CAPTION:?}

@@ -66,7 +66,7 @@ check "display :$held is held through its abstract socket alone" hold "$held"
 
 # 1. The whole environment, as the tests start it: one prefix on a display of its own.
 start_status=0
-bash "$(dirname "${BASH_SOURCE[0]}")/start" --template "$state/template" "$work/env" \
+bash "$(dirname "${BASH_SOURCE[0]}")/start" --templates "$state" "$work/env" \
     "$state/probe.exe" 96 >"$work/start.log" 2>&1 || start_status=$?
 check "the environment comes up beside the held display (see $work/start.log)" [ "$start_status" -eq 0 ]
 # shellcheck source=/dev/null
@@ -76,11 +76,14 @@ check "its display is another number than :$held (got '$display')" \
 check "its Xvfb runs on that display" xvfb_on "$work/env/xvfb-96.pid" "$display"
 bash "$(dirname "${BASH_SOURCE[0]}")/stop" "$work/env"
 
-# 2. A picker blind to the abstract socket tries the held number, whose Xvfb ends at once.
+# 2. A picker blind to the abstract socket tries the held number, whose Xvfb ends at once. It
+# starts at that number: on a busy machine a lower one that was held a moment ago may be free
+# by now, and it would take that one without ever trying the held one.
 orva_display_taken() { [ -e "/tmp/.X11-unix/X$1" ] || [ -e "/tmp/.X$1-lock" ]; }
 ORVA_TOOL="display-picker"
 picked_status=0
-orva_xvfb_start "$work/blind.pid" "$work/blind-xvfb.log" 2>"$work/blind.err" || picked_status=$?
+orva_xvfb_start "$work/blind.pid" "$work/blind-xvfb.log" "$held" 2>"$work/blind.err" ||
+    picked_status=$?
 check "the blind picker still starts an Xvfb" [ "$picked_status" -eq 0 ]
 check "on another number than :$held (got '${ORVA_DISPLAY:-}')" \
     [ -n "${ORVA_DISPLAY:-}" ] && [ "${ORVA_DISPLAY:-}" != ":$held" ]

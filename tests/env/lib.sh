@@ -1,7 +1,7 @@
 # shellcheck shell=bash
-# Sourced by tests/env/{start,stop,wine-run} and scripts/run.sh: a private X display and
-# private 32-bit Wine prefixes with a virtual desktop, for the tests, the run command and the
-# benchmark alike. Every process started here is detached and recorded by pid, so that it can
+# Sourced by tests/env/{start,stop,wine-run} and scripts/run.sh: private X displays and private
+# Wine prefixes (32-bit and 64-bit) with a virtual desktop, for the tests, the run command and
+# the benchmark alike. Every process started here is detached and recorded by pid, so that it can
 # be stopped exactly and never holds a caller's pipe.
 
 # Wine 10's wineboot aborts whenever TMPDIR is set, even to /tmp; no Wine here needs it.
@@ -16,10 +16,6 @@ ORVA_DESKTOP_SIZE=1280x1024
 ORVA_DLL_OVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
 # Quiet, but a DLL that fails to load is still named (otherwise exit status 53 is the only sign).
 ORVA_WINEDEBUG_DEFAULT='-all,err+module'
-# Every prefix here is 32-bit. With wine64 installed, Debian's wineserver wrapper starts the
-# 64-bit server, which makes a new prefix 64-bit unless WINEARCH says otherwise in its own
-# environment; the 32-bit loader then refuses that prefix.
-ORVA_WINEARCH=win32
 
 orva_log() { printf '%s: %s\n' "${ORVA_TOOL:-orva-env}" "$*" >&2; }
 orva_die() { orva_log "$*"; exit 1; }
@@ -95,13 +91,13 @@ orva_display_taken() {
         grep -q " @/tmp/.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
 }
 
-# orva_xvfb_start PIDFILE LOG: starts a private Xvfb on the first free display from :90 up,
-# waits until it accepts connections (Xvfb writes its number to -displayfd only then),
-# records "pid :N" in PIDFILE and sets ORVA_DISPLAY. A number that looked free but whose Xvfb
-# ends at once (another server holds it) is passed over for the next one.
+# orva_xvfb_start PIDFILE LOG [FIRST]: starts a private Xvfb on the first free display from
+# :FIRST (by default :90) up to :189, waits until it accepts connections (Xvfb writes its number
+# to -displayfd only then), records "pid :N" in PIDFILE and sets ORVA_DISPLAY. A number that
+# looked free but whose Xvfb ends at once (another server holds it) is passed over for the next.
 orva_xvfb_start() {
     local pidfile=$1 log=$2 n i ready=$1.displayfd
-    for (( n = 90; n < 190; n++ )); do
+    for (( n = ${3:-90}; n < 190; n++ )); do
         orva_display_taken "$n" && continue
         rm -f "$ready"
         ( orva_close_fds
@@ -160,13 +156,23 @@ orva_display_reachable() {
 
 # --- Wine ------------------------------------------------------------------------------------
 
+# orva_prefix_arch PREFIX: the architecture PREFIX was booted as (win32 or win64), as Wine
+# noted it in the prefix's registry; for a prefix not booted yet, $ORVA_NEW_ARCH.
+orva_prefix_arch() {
+    local arch
+    arch=$(sed -n '1,10s/^#arch=//p' "$1/system.reg" 2>/dev/null | head -n 1)
+    echo "${arch:-${ORVA_NEW_ARCH:-win32}}"
+}
+
 # orva_in_prefix PREFIX COMMAND...: runs COMMAND (a program or one of these functions) with
-# Wine's environment for PREFIX. Every wineserver and Wine program started here gets it, so
-# that each knows the prefix's architecture.
+# Wine's environment for PREFIX. Every wineserver and Wine program started here gets the
+# prefix's WINEARCH: with wine64 installed, Debian's wineserver wrapper starts the 64-bit
+# server unless WINEARCH says win32, and the 32-bit loader then refuses a 32-bit prefix.
 orva_in_prefix() {
-    local prefix=$1
+    local prefix=$1 arch
     shift
-    WINEPREFIX=$prefix WINEARCH=$ORVA_WINEARCH WINEDLLOVERRIDES=$ORVA_DLL_OVERRIDES \
+    arch=$(orva_prefix_arch "$prefix")
+    WINEPREFIX=$prefix WINEARCH=$arch WINEDLLOVERRIDES=$ORVA_DLL_OVERRIDES \
         WINEDEBUG=$ORVA_WINEDEBUG_DEFAULT "$@"
 }
 
@@ -244,26 +250,32 @@ orva_registry_set() {
 # C:\windows\Fonts dialogs get Liberation Sans and the caption buttons show letters.
 ORVA_WINE_FONTS=/usr/share/wine/fonts
 
-# What a template is made from; a template with another stamp is rebuilt.
+# What a template of architecture ARCH is made from; a template with another stamp is rebuilt.
 orva_template_stamp() {
     local fonts
     fonts=$(find "$ORVA_WINE_FONTS" -maxdepth 1 -printf '%f\n' 2>/dev/null | sort | cksum)
-    printf '%s\n' "$(wine --version 2>/dev/null)" "$ORVA_DLL_OVERRIDES" \
+    printf '%s\n' "$1" "$(wine --version 2>/dev/null)" "$ORVA_DLL_OVERRIDES" \
         "${ORVA_PREFIX_SETTINGS[@]}" "fonts $fonts"
 }
 
-# orva_template_ensure DIR LOG: a booted prefix with Wine's fonts and ORVA_PREFIX_SETTINGS, to
-# be copied; rebuilt when missing, unfinished, or made by another Wine or other settings.
+# orva_template_dir TEMPLATES ARCH: the template of architecture ARCH in the folder TEMPLATES.
+orva_template_dir() { echo "$1/template-$2"; }
+
+# orva_template_ensure DIR ARCH LOG: a booted prefix of architecture ARCH with Wine's fonts and
+# ORVA_PREFIX_SETTINGS, to be copied; rebuilt when missing, unfinished, or made by another Wine
+# or other settings.
 orva_template_ensure() {
-    local dir=$1 log=$2 stamp t0 font
-    stamp=$(orva_template_stamp)
+    local dir=$1 arch=$2 log=$3 stamp t0 font
+    stamp=$(orva_template_stamp "$arch")
     if [ -f "$dir/.orva-template" ] && [ "$(cat "$dir/.orva-template")" = "$stamp" ]; then
         return 0
     fi
     t0=$(orva_now)
-    orva_log "creating the Wine prefix template $dir (once; later starts copy it)"
+    orva_log "creating the $arch Wine prefix template $dir (once; later starts copy it)"
     rm -rf "$dir"
     mkdir -p "$dir"
+    # Seen by orva_in_prefix until wineboot has noted the architecture in the registry.
+    local ORVA_NEW_ARCH=$arch
     orva_server_start "$dir" "$log" "$dir.server.pid" || return 1
     if ! orva_wine "$dir" "$log" wineboot --init; then
         orva_server_stop "$dir.server.pid"
@@ -284,7 +296,41 @@ orva_template_ensure() {
     # Stopping the server writes the registry to disk.
     orva_server_stop "$dir.server.pid"
     echo "$stamp" >"$dir/.orva-template"
+    # shellcheck disable=SC2034  # read by tests/env/start
+    ORVA_TEMPLATE_MADE=yes
     orva_log "template ready in $(orva_elapsed "$t0") s"
+}
+
+# orva_templates_share TEMPLATES LOG: the templates in the folder TEMPLATES keep one copy of
+# each file they hold alike (a 64-bit prefix holds the 32-bit system's files as well, in
+# SysWOW64): copy-on-write clones where the file system has them, hard links by content
+# elsewhere (util-linux's hardlink). Only the Windows directory and the program folders take
+# part, without their .ini files: what a prefix rewrites in place (the registry files at its
+# root, C:\windows\*.ini, the user profile) gets private copies in orva_prefix_copy, and must
+# not be one file for two templates either.
+orva_templates_share() {
+    local templates=$1 log=$2 dir t0 method=() sample
+    local -a trees=()
+    for dir in "$templates"/template-*/drive_c; do
+        [ -f "${dir%/drive_c}/.orva-template" ] || continue
+        trees+=("$dir/windows")
+        for sample in "$dir/Program Files" "$dir/Program Files (x86)" "$dir/ProgramData"; do
+            [ -d "$sample" ] && trees+=("$sample")
+        done
+    done
+    [ ${#trees[@]} -gt 0 ] || return 0
+    command -v hardlink >/dev/null || { orva_log "no hardlink (util-linux): the templates share nothing"; return 0; }
+    sample=${trees[0]%/windows}/../system.reg
+    if cp --reflink=always "$sample" "$templates/.reflink-probe" 2>/dev/null; then
+        method=(--reflink=always)
+    fi
+    rm -f "$templates/.reflink-probe"
+    t0=$(orva_now)
+    if ! hardlink --content "${method[@]}" --exclude '\.ini$' "${trees[@]}" >>"$log" 2>&1; then
+        orva_log "hardlink failed on the templates (see $log); they share nothing more"
+        return 0
+    fi
+    orva_log "the templates share their identical files (${method[*]:-hard links}) in $(orva_elapsed "$t0") s"
 }
 
 # orva_prefix_copy TEMPLATE PREFIX: a new PREFIX with TEMPLATE's contents. Where the file
@@ -385,51 +431,58 @@ orva_prefix_up() {
 
 # --- The test environment of tests/env/start ----------------------------------------------
 
-# The test prefixes, a row each: the name, the density, the face that draws MS Sans Serif
-# ("wine", Wine's own, or "substitute", a face of another text height:
-# orva_prefix_substitute_fonts) and the Windows version reported ("default", Wine's, or
+# The test prefixes, a row each: the name (a name only: nothing is read from it), the
+# architecture (win32, or win64, where the 32-bit program runs under WOW64), the density, the
+# face that draws MS Sans Serif ("wine", Wine's own, or "substitute", a face of another text
+# height: orva_prefix_substitute_fonts) and the Windows version reported ("default", Wine's, or
 # winecfg's name and MAJOR.MINOR: winxp:5.1, the oldest the program supports). Each prefix has
 # its own display: two virtual desktops on one screen would lie on top of each other, and the
-# hidden one reads back black and gets no X input focus.
+# hidden one reads back black and gets no X input focus. The README's table of test prefixes
+# is this one (the test readme_prefixes compares them).
 ORVA_PREFIX_TABLE=(
-    "96           96   wine        default"
-    "144          144  wine        default"
-    "96substitute 96   substitute  default"
-    "96winxp      96   wine        winxp:5.1"
+    # name        arch   dpi  face        windows
+    "96           win32  96   wine        default"
+    "144          win32  144  wine        default"
+    "96substitute win32  96   substitute  default"
+    "96winxp      win32  96   wine        winxp:5.1"
+    "96win64      win64  96   wine        default"
+    "144win64     win64  144  wine        default"
 )
 # shellcheck disable=SC2034  # read by tests/env/start
 mapfile -t ORVA_TESTENV_PREFIXES < <(printf '%s\n' "${ORVA_PREFIX_TABLE[@]}" | awk '{ print $1 }')
 
-# orva_prefix_field NAME COLUMN: column COLUMN (2 density, 3 face, 4 Windows) of prefix NAME's
-# row; nothing, and status 1, for a name not in the table.
+# orva_prefix_field NAME COLUMN: column COLUMN (2 architecture, 3 density, 4 face, 5 Windows)
+# of prefix NAME's row; nothing, and status 1, for a name not in the table.
 orva_prefix_field() {
     printf '%s\n' "${ORVA_PREFIX_TABLE[@]}" | awk -v name="$1" -v column="$2" \
         '$1 == name { print $column; found = 1 } END { exit !found }'
 }
 
-orva_prefix_dpi() { orva_prefix_field "$1" 2; }
+orva_prefix_table_arch() { orva_prefix_field "$1" 2; }
+orva_prefix_dpi() { orva_prefix_field "$1" 3; }
 
 # orva_prefix_windows NAME: the Windows version prefix NAME reports, as winecfg names it and as
 # MAJOR.MINOR; nothing for Wine's default.
 orva_prefix_windows() {
     local windows
-    windows=$(orva_prefix_field "$1" 4) || return 1
+    windows=$(orva_prefix_field "$1" 5) || return 1
     [ "$windows" = default ] || echo "${windows%%:*} ${windows#*:}"
 }
 
-# orva_prefix_start STATE NAME TEMPLATE: brings up STATE/prefix-NAME on $DISPLAY, as its row of
-# ORVA_PREFIX_TABLE says: a fresh copy of TEMPLATE at its density, with the substitute faces of
-# orva_prefix_substitute_fonts where its face is "substitute", reporting its Windows version,
-# its persistent server
-# (pid in STATE/wineserver-NAME.pid) warmed up by the probe STATE/probe.exe. Log in
-# STATE/prefix-NAME.log.
+# orva_prefix_start STATE NAME TEMPLATES: brings up STATE/prefix-NAME on $DISPLAY, as its row
+# of ORVA_PREFIX_TABLE says: a fresh copy of the template of its architecture in the folder
+# TEMPLATES at its density, with the substitute faces of orva_prefix_substitute_fonts where its
+# face is "substitute", reporting its Windows version, its persistent server (pid in
+# STATE/wineserver-NAME.pid) warmed up by the probe STATE/probe.exe. Log in STATE/prefix-NAME.log.
 orva_prefix_start() {
-    local state=$1 name=$2 template=$3 prefix=$1/prefix-$2 log=$1/prefix-$2.log dpi windows version
+    local state=$1 name=$2 templates=$3 prefix=$1/prefix-$2 log=$1/prefix-$2.log dpi arch windows version
     dpi=$(orva_prefix_dpi "$name") || { orva_log "no test prefix $name in ORVA_PREFIX_TABLE"; return 1; }
+    arch=$(orva_prefix_table_arch "$name")
     read -r windows version <<<"$(orva_prefix_windows "$name")" || true
     : >"$log"
-    orva_prefix_create "$prefix" "$dpi" "$template" "$log" "$windows" || return 1
-    if [ "$(orva_prefix_field "$name" 3)" = substitute ]; then
+    orva_prefix_create "$prefix" "$dpi" "$(orva_template_dir "$templates" "$arch")" "$log" "$windows" ||
+        return 1
+    if [ "$(orva_prefix_field "$name" 4)" = substitute ]; then
         orva_prefix_substitute_fonts "$prefix" "$log" || return 1
     fi
     orva_prefix_up "$prefix" "$dpi" "$state/probe.exe" "$log" "$state/wineserver-$name.pid" "$version"
@@ -495,7 +548,7 @@ orva_testenv_stop() {
             orva_server_stop "$pidfile"
         fi
     done
-    for prefix in "$state"/prefix-* "$state/template"; do
+    for prefix in "$state"/prefix-* "$state"/template-*; do
         [ -d "$prefix" ] || continue
         orva_in_prefix "$prefix" wineserver --kill </dev/null >/dev/null 2>&1 || true
         orva_prefix_reap "$prefix"
@@ -519,11 +572,11 @@ orva_shared_testenv() {
     printf '%s\n' "$shared"
 }
 
-# orva_fresh_testenv_start SHARED FRESH: FRESH, a new environment of one prefix-96 made from
-# SHARED's template, with SHARED's probe, on a display of its own.
+# orva_fresh_testenv_start SHARED FRESH NAME: FRESH, a new environment of the one prefix NAME
+# made from SHARED's templates, with SHARED's probe, on a display of its own.
 orva_fresh_testenv_start() {
     rm -rf "$2"
-    bash "$ORVA_ENV_DIR/start" --template "$1/template" "$2" "$1/probe.exe" 96
+    bash "$ORVA_ENV_DIR/start" --templates "$1" "$2" "$1/probe.exe" "$3"
 }
 
 # orva_fresh_testenv_remove FRESH: stops FRESH and removes it.
