@@ -76,8 +76,10 @@ check "its display is another number than :$held (got '$display')" \
 check "its Xvfb runs on that display" xvfb_on "$work/env/xvfb-96.pid" "$display"
 bash "$(dirname "${BASH_SOURCE[0]}")/stop" "$work/env"
 
-# 2. A picker blind to the abstract socket tries the held number, whose Xvfb ends at once.
-orva_display_taken() { [ -e "/tmp/.X11-unix/X$1" ] || [ -e "/tmp/.X$1-lock" ]; }
+# 2. A picker blind to the abstract socket tries the held number, whose Xvfb ends at once. It
+# passes over the numbers below the held one as well: other environments that start and stop
+# meanwhile may free one of those, and the picker would take it without trying the held one.
+orva_display_taken() { [ "$1" -lt "$held" ] || [ -e "/tmp/.X11-unix/X$1" ] || [ -e "/tmp/.X$1-lock" ]; }
 ORVA_TOOL="display-picker"
 picked_status=0
 orva_xvfb_start "$work/blind.pid" "$work/blind-xvfb.log" 2>"$work/blind.err" || picked_status=$?
