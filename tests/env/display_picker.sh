@@ -15,31 +15,40 @@ rm -rf "$work"
 mkdir -p "$work"
 holder=
 
-# The first number from :90 up that nobody holds in any way (an X server outside this root may
-# hold lower ones through their abstract sockets alone): one the test can hold itself.
+# The first number from FROM (by default :90) up that nobody holds in any way (an X server
+# outside this root may hold lower ones through their abstract sockets alone): one the test can
+# hold itself.
 first_free() {
     local n
-    for (( n = 90; n < 190; n++ )); do
+    for (( n = ${1:-90}; n < 190; n++ )); do
         orva_display_taken "$n" || { echo "$n"; return; }
     done
     return 1
 }
 
-# hold N: a process listens on the abstract socket of display :N and nothing else.
+# hold: a process listens on the abstract socket of the first free display number and nothing
+# else; sets held to that number. Another X server can take the number between the look and the
+# bind (environments start beside this test): the holder then ends, and the next free number is
+# tried.
 hold() {
-    python3 -c '
+    local from=90 i
+    while held=$(first_free "$from"); do
+        python3 -c '
 import socket, sys, time
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 s.bind("\0/tmp/.X11-unix/X" + sys.argv[1])
 s.listen(1)
 print("held", flush=True)
 time.sleep(600)
-' "$1" >"$work/holder.out" 2>&1 &
-    holder=$!
-    local i
-    for (( i = 0; i < 100; i++ )); do
-        grep -q held "$work/holder.out" && return 0
-        sleep 0.05
+' "$held" >"$work/holder.out" 2>&1 &
+        holder=$!
+        for (( i = 0; i < 600; i++ )); do
+            grep -q held "$work/holder.out" && return 0
+            orva_running "$holder" || break
+            sleep 0.05
+        done
+        release
+        from=$(( held + 1 ))
     done
     return 1
 }
@@ -61,8 +70,9 @@ trap cleanup EXIT
 
 xvfb_on() { orva_recorded_alive "$1" Xvfb && [ "$(cut -d' ' -f2 "$1")" = "$2" ]; }
 
-held=$(first_free) || { echo "FAILED: no display number to hold"; exit 1; }
-check "display :$held is held through its abstract socket alone" hold "$held"
+held=
+check "a free display number is held through its abstract socket alone" hold
+echo "the held display: :$held"
 
 # 1. The whole environment, as the tests start it: one prefix on a display of its own.
 start_status=0
