@@ -1,15 +1,16 @@
 # Makes the release package OrvaLic-<VERSION>-win32.zip in OUT_DIR, whose entries are all in one
 # folder of its own, OrvaLic-<VERSION>-win32/: OrvaLic.exe and the custom action LicenceStep.dll
 # (both signed when a certificate is given), the installer parts OrvaLic.nsh and OrvaLicStep.wxi
-# from the kit folder KIT, CALLING.txt for installer authors, and SHA256SUMS of them all.
-#   cmake -DEXE=... -DDLL=... -DKIT=... -DVERSION=... -DNOTES=... -DOUT_DIR=...
+# from the kit folder KIT, the installer author's document DOC (INSTALLERS.md), CALLING.txt (from
+# NOTES) that points to it, and SHA256SUMS of them all.
+#   cmake -DEXE=... -DDLL=... -DKIT=... -DDOC=... -DVERSION=... -DNOTES=... -DOUT_DIR=...
 #         [-DCERT=cert.pem -DKEY=key.pem] [-DTIMESTAMP_URL=...] -P Package.cmake
 # The environment variables ORVA_SIGN_CERT, ORVA_SIGN_KEY and ORVA_SIGN_TIMESTAMP_URL, when set,
 # replace CERT, KEY and TIMESTAMP_URL (which the package target takes from the cache variables
 # of the same names). Without a certificate and key nothing is signed.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required EXE DLL KIT VERSION NOTES OUT_DIR)
+foreach(required EXE DLL KIT DOC VERSION NOTES OUT_DIR)
     if(NOT DEFINED ${required} OR "${${required}}" STREQUAL "")
         message(FATAL_ERROR "Package.cmake: ${required} is not given")
     endif()
@@ -71,6 +72,7 @@ else()
 endif()
 file(COPY_FILE ${KIT}/nsis/OrvaLic.nsh ${stage}/OrvaLic.nsh)
 file(COPY_FILE ${KIT}/msi/OrvaLicStep.wxi ${stage}/OrvaLicStep.wxi)
+file(COPY_FILE ${DOC} ${stage}/INSTALLERS.md)
 
 # Notepad on older Windows shows a file with bare line feeds as one line.
 file(READ ${NOTES} notes)
@@ -78,7 +80,7 @@ string(REPLACE "\r\n" "\n" notes "${notes}")
 string(REPLACE "\n" "\r\n" notes "${notes}")
 file(WRITE ${stage}/CALLING.txt "${notes}")
 
-set(files OrvaLic.exe LicenceStep.dll OrvaLic.nsh OrvaLicStep.wxi CALLING.txt)
+set(files OrvaLic.exe LicenceStep.dll OrvaLic.nsh OrvaLicStep.wxi INSTALLERS.md CALLING.txt)
 set(sums)
 foreach(file IN LISTS files)
     file(SHA256 ${stage}/${file} hash)

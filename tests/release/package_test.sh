@@ -6,7 +6,7 @@
 # build in BUILD_DIR (the README's cmake --build --preset package, where BUILD_DIR is the
 # preset's), and checks OrvaLic-VERSION-win32.zip in BUILD_DIR: exactly one folder,
 # OrvaLic-VERSION-win32/, holding exactly OrvaLic.exe, LicenceStep.dll, the kit's OrvaLic.nsh and
-# OrvaLicStep.wxi, CALLING.txt and SHA256SUMS; the sums hold for all the others; the kit's files
+# OrvaLicStep.wxi, docs/INSTALLERS.md, CALLING.txt and SHA256SUMS; the sums hold for all the others; the kit's files
 # are the source's; CALLING.txt is docs/CALLING.txt with CRLF line ends; OrvaLic.exe and
 # LicenceStep.dll are EXE and DLL themselves, or with SIGNED=1 (a certificate in the cache) once
 # their signatures are removed.
@@ -29,7 +29,7 @@ check "it makes $(basename "$zip")" eval '[ -f "$zip" ]'
 
 (cd "$work" && cmake -E tar xf "$zip")
 top=OrvaLic-$version-win32
-shipped="CALLING.txt LicenceStep.dll OrvaLic.exe OrvaLic.nsh OrvaLicStep.wxi"
+shipped="CALLING.txt INSTALLERS.md LicenceStep.dll OrvaLic.exe OrvaLic.nsh OrvaLicStep.wxi"
 check "the zip holds only $top/ with $shipped and SHA256SUMS" \
     eval '[ "$(cmake -E tar tf "$zip" | sort | tr "\n" " ")" = "$(for f in $shipped SHA256SUMS; do echo "$top/$f"; done | sort | tr "\n" " ")" ]'
 unpacked=$work/$top
@@ -37,8 +37,9 @@ check "sha256sum -c SHA256SUMS passes, one line for each other file" \
     eval '(cd "$unpacked" && sha256sum -c SHA256SUMS) && [ "$(cut -c67- "$unpacked/SHA256SUMS" | sort | tr "\n" " ")" = "$shipped " ]'
 check "CALLING.txt is docs/CALLING.txt with CRLF line ends" \
     eval 'cmp "$unpacked/CALLING.txt" <(sed "s/\$/\r/" "$source/docs/CALLING.txt")'
-check "OrvaLic.nsh and OrvaLicStep.wxi are the kit's" \
-    eval 'cmp "$unpacked/OrvaLic.nsh" "$source/kit/nsis/OrvaLic.nsh" && cmp "$unpacked/OrvaLicStep.wxi" "$source/kit/msi/OrvaLicStep.wxi"'
+check "OrvaLic.nsh and OrvaLicStep.wxi are the kit's, INSTALLERS.md is docs/INSTALLERS.md" \
+    eval 'cmp "$unpacked/OrvaLic.nsh" "$source/kit/nsis/OrvaLic.nsh" && cmp "$unpacked/OrvaLicStep.wxi" "$source/kit/msi/OrvaLicStep.wxi" &&
+          cmp "$unpacked/INSTALLERS.md" "$source/docs/INSTALLERS.md"'
 for program in OrvaLic.exe:"$exe" LicenceStep.dll:"$dll"; do
     name=${program%%:*} built=${program#*:}
     if [ "$signed" = 1 ]; then

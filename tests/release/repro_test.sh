@@ -34,7 +34,7 @@ cmake --build --preset mingw-i686 --target OrvaLic LicenceStep package_zip >"$wo
     { cat "$work/build.log"; exit 1; }
 zip=OrvaLic-$version-win32.zip
 mkdir -p "$work/here"
-cmake -DEXE="$exe" -DDLL="$dll" -DKIT="$source/kit" -DVERSION="$version" -DNOTES="$source/docs/CALLING.txt" \
+cmake -DEXE="$exe" -DDLL="$dll" -DKIT="$source/kit" -DDOC="$source/docs/INSTALLERS.md" -DVERSION="$version" -DNOTES="$source/docs/CALLING.txt" \
     -DOUT_DIR="$work/here" -P "$source/cmake/Package.cmake" >"$work/package.log" 2>&1 ||
     { cat "$work/package.log"; exit 1; }
 

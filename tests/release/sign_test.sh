@@ -40,7 +40,7 @@ package() {
     local out=$1
     shift
     mkdir -p "$out"
-    cmake -DEXE="$exe" -DDLL="$dll" -DKIT="$source/kit" -DVERSION="$version" -DNOTES="$source/docs/CALLING.txt" -DOUT_DIR="$out" \
+    cmake -DEXE="$exe" -DDLL="$dll" -DKIT="$source/kit" -DDOC="$source/docs/INSTALLERS.md" -DVERSION="$version" -DNOTES="$source/docs/CALLING.txt" -DOUT_DIR="$out" \
         "$@" -P "$source/cmake/Package.cmake" >"$out.log" 2>&1
 }
 top=OrvaLic-$version-win32
