@@ -351,6 +351,8 @@ const Row kRows[] = {
     {"NoFileClosesWithTheCloseBox", Before::NoFile, User::ClosesWithCloseBox, 0, false, kUserExit, kNotAccepted,
      kDeclined},
     {"EarlierAcceptDeclines", Before::EarlierAccept, User::Declines, 0, false, kUserExit, kNotAccepted, kDeclined},
+    {"EarlierAcceptClosesWithTheCloseBox", Before::EarlierAccept, User::ClosesWithCloseBox, 0, false, kUserExit,
+     kNotAccepted, kDeclined},
     // OrvaLic writes nothing; only the installer's own clearing stands between the earlier 1
     // and an installation.
     {"EarlierAcceptSessionEnds", Before::EarlierAccept, User::EndsTheSession, 0, false, kFailure, kNotAccepted,
