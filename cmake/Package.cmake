@@ -1,13 +1,16 @@
-# Makes the release package OrvaLic-<VERSION>-win32.zip in OUT_DIR: OrvaLic.exe (signed when a
-# certificate is given), CALLING.txt for installer authors, and SHA256SUMS of both.
-#   cmake -DEXE=... -DVERSION=... -DNOTES=... -DOUT_DIR=... [-DCERT=cert.pem -DKEY=key.pem]
-#         [-DTIMESTAMP_URL=...] -P Package.cmake
+# Makes the release package OrvaLic-<VERSION>-win32.zip in OUT_DIR, whose entries are all in one
+# folder of its own, OrvaLic-<VERSION>-win32/: OrvaLic.exe and the custom action LicenceStep.dll
+# (both signed when a certificate is given), the installer parts OrvaLic.nsh and OrvaLicStep.wxi
+# from the kit folder KIT, the installer author's document DOC (INSTALLERS.md), CALLING.txt (from
+# NOTES) that points to it, and SHA256SUMS of them all.
+#   cmake -DEXE=... -DDLL=... -DKIT=... -DDOC=... -DVERSION=... -DNOTES=... -DOUT_DIR=...
+#         [-DCERT=cert.pem -DKEY=key.pem] [-DTIMESTAMP_URL=...] -P Package.cmake
 # The environment variables ORVA_SIGN_CERT, ORVA_SIGN_KEY and ORVA_SIGN_TIMESTAMP_URL, when set,
 # replace CERT, KEY and TIMESTAMP_URL (which the package target takes from the cache variables
 # of the same names). Without a certificate and key nothing is signed.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required EXE VERSION NOTES OUT_DIR)
+foreach(required EXE DLL KIT DOC VERSION NOTES OUT_DIR)
     if(NOT DEFINED ${required} OR "${${required}}" STREQUAL "")
         message(FATAL_ERROR "Package.cmake: ${required} is not given")
     endif()
@@ -31,6 +34,7 @@ set(stage ${OUT_DIR}/${name})
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage})
 
+set(programs OrvaLic.exe:${EXE} LicenceStep.dll:${DLL})
 if(CERT)
     find_program(OSSLSIGNCODE osslsigncode)
     if(NOT OSSLSIGNCODE)
@@ -40,13 +44,6 @@ if(CERT)
     if(TIMESTAMP_URL)
         set(timestamp -ts ${TIMESTAMP_URL})
     endif()
-    execute_process(
-        COMMAND ${OSSLSIGNCODE} sign -certs ${CERT} -key ${KEY} -h sha256
-                -n "Lumbrel licence agreement" ${timestamp} -in ${EXE} -out ${stage}/OrvaLic.exe
-        RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "Package.cmake: osslsigncode sign failed (${status})")
-    endif()
     # Whoever packages says which certificate signed, whichever way it was given.
     find_program(OPENSSL openssl)
     set(subject "${CERT}")
@@ -54,10 +51,28 @@ if(CERT)
         execute_process(COMMAND ${OPENSSL} x509 -noout -subject -nameopt RFC2253 -in ${CERT}
                         OUTPUT_VARIABLE subject OUTPUT_STRIP_TRAILING_WHITESPACE)
     endif()
-    message(STATUS "Package: OrvaLic.exe signed with the certificate ${subject}")
+    foreach(program IN LISTS programs)
+        string(REGEX MATCH "^[^:]+" file "${program}")
+        string(REGEX REPLACE "^[^:]+:" "" from "${program}")
+        execute_process(
+            COMMAND ${OSSLSIGNCODE} sign -certs ${CERT} -key ${KEY} -h sha256
+                    -n "Lumbrel licence agreement" ${timestamp} -in ${from} -out ${stage}/${file}
+            RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "Package.cmake: osslsigncode sign ${file} failed (${status})")
+        endif()
+        message(STATUS "Package: ${file} signed with the certificate ${subject}")
+    endforeach()
 else()
-    file(COPY_FILE ${EXE} ${stage}/OrvaLic.exe)
+    foreach(program IN LISTS programs)
+        string(REGEX MATCH "^[^:]+" file "${program}")
+        string(REGEX REPLACE "^[^:]+:" "" from "${program}")
+        file(COPY_FILE ${from} ${stage}/${file})
+    endforeach()
 endif()
+file(COPY_FILE ${KIT}/nsis/OrvaLic.nsh ${stage}/OrvaLic.nsh)
+file(COPY_FILE ${KIT}/msi/OrvaLicStep.wxi ${stage}/OrvaLicStep.wxi)
+file(COPY_FILE ${DOC} ${stage}/INSTALLERS.md)
 
 # Notepad on older Windows shows a file with bare line feeds as one line.
 file(READ ${NOTES} notes)
@@ -65,18 +80,20 @@ string(REPLACE "\r\n" "\n" notes "${notes}")
 string(REPLACE "\n" "\r\n" notes "${notes}")
 file(WRITE ${stage}/CALLING.txt "${notes}")
 
+set(files OrvaLic.exe LicenceStep.dll OrvaLic.nsh OrvaLicStep.wxi INSTALLERS.md CALLING.txt)
 set(sums)
-foreach(file OrvaLic.exe CALLING.txt)
+foreach(file IN LISTS files)
     file(SHA256 ${stage}/${file} hash)
     string(APPEND sums "${hash}  ${file}\n")
 endforeach()
 file(WRITE ${stage}/SHA256SUMS "${sums}")
 
 # A fixed date on the entries: the archive carries no build time.
+list(TRANSFORM files PREPEND ${name}/ OUTPUT_VARIABLE entries)
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip "--mtime=2000-01-01 00:00:00 UTC"
-            OrvaLic.exe CALLING.txt SHA256SUMS
-    WORKING_DIRECTORY ${stage}
+            ${entries} ${name}/SHA256SUMS
+    WORKING_DIRECTORY ${OUT_DIR}
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     file(REMOVE ${zip})

@@ -1,10 +1,11 @@
-"""readme_blocks.py README LANGUAGE=FILE... [--recipes LANGUAGE,...]: every code block in the
-README's "For installer authors" section is a tested example's own code or a tested recipe. A
+"""readme_blocks.py DOCUMENT LANGUAGE=FILE... [--recipes LANGUAGE,...]: every code block in the
+installer author's document (docs/INSTALLERS.md) is a tested example's own code or a tested
+recipe. A
 block of a LANGUAGE given with =FILE must appear verbatim in one of the FILEs named for it (the
 example sources, which the tests build and run); a block of a --recipes language is a command
 that the test readme_recipes runs as it stands; an ini block shows data. Any other block, and a
 language named here without a block, fails.
-readme_blocks.py --print LANGUAGE,... README: prints the section's blocks of those languages,
+readme_blocks.py --print LANGUAGE,... DOCUMENT: prints the document's blocks of those languages,
 one a line as LANGUAGE, a tab and the body with backslashes and newlines escaped (printf %b
 reads it back), for readme_recipes."""
 
@@ -13,12 +14,9 @@ import sys
 
 
 def blocks(path):
-    """The (language, body) of every code block in the README's "For installer authors"."""
-    readme = open(path, encoding="utf-8").read()
-    section = re.search(r"^## For installer authors\n(.*?)(?=^## )", readme, re.S | re.M)
-    if not section:
-        sys.exit(f'{path}: no section "## For installer authors"')
-    return re.findall(r"^```(\w*)\n(.*?)^```$", section.group(1), re.S | re.M)
+    """The (language, body) of every code block in the document."""
+    document = open(path, encoding="utf-8").read()
+    return re.findall(r"^```(\w*)\n(.*?)^```$", document, re.S | re.M)
 
 
 args = sys.argv[1:]

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# readme_recipes.sh README SETUP_EXE PACKAGE PAYLOAD: runs every command recipe of the README's
-# "For installer authors" section as it stands, from a folder that holds LumbrelSetup.exe and
-# Lumbrel.msi: a bat block as a batch file in Wine's cmd.exe, an sh block in bash with Wine's
+# readme_recipes.sh DOCUMENT SETUP_EXE PACKAGE PAYLOAD: runs every command recipe of the
+# installer author's document (docs/INSTALLERS.md) as it stands, from a folder that holds
+# LumbrelSetup.exe and Lumbrel.msi: a bat block as a batch file in Wine's cmd.exe, an sh block in bash with Wine's
 # environment set. Each is an unattended install into the folder it names (/D= or INSTALLDIR=),
 # and runs twice, each time in a fresh prefix (tests/env/start, from the template of the
 # environment ORVA_TESTENV names):
@@ -14,7 +14,7 @@ ORVA_TOOL=readme_recipes
 # shellcheck source-path=SCRIPTDIR source=../env/lib.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../env/lib.sh"
 
-[ $# -eq 4 ] || { echo "usage: $0 README SETUP_EXE PACKAGE PAYLOAD" >&2; exit 2; }
+[ $# -eq 4 ] || { echo "usage: $0 DOCUMENT SETUP_EXE PACKAGE PAYLOAD" >&2; exit 2; }
 readme=$1 setup=$2 package=$3 payload=$4
 shared=$(orva_shared_testenv) || exit 125
 fresh=$shared/recipe
@@ -25,7 +25,7 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 cp "$setup" "$package" "$work/"
 
-# The blocks as LANGUAGE<TAB>BODY (newlines as \n), in the README's order.
+# The blocks as LANGUAGE<TAB>BODY (newlines as \n), in the document's order.
 mapfile -t blocks < <(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/readme_blocks.py" --print bat,sh "$readme")
 [ ${#blocks[@]} -gt 0 ] || { orva_log "no bat or sh block in $readme"; exit 1; }
 

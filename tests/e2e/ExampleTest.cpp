@@ -375,6 +375,8 @@ const Row kRows[] = {
     {"NoFileClosesWithTheCloseBox", Before::NoFile, User::ClosesWithCloseBox, 0, false, kUserExit, kNotAccepted,
      kDeclined},
     {"EarlierAcceptDeclines", Before::EarlierAccept, User::Declines, 0, false, kUserExit, kNotAccepted, kDeclined},
+    {"EarlierAcceptClosesWithTheCloseBox", Before::EarlierAccept, User::ClosesWithCloseBox, 0, false, kUserExit,
+     kNotAccepted, kDeclined},
     // OrvaLic writes nothing; only the installer's own clearing stands between the earlier 1
     // and an installation.
     {"EarlierAcceptSessionEnds", Before::EarlierAccept, User::EndsTheSession, 0, false, kFailure, kNotAccepted,
@@ -499,13 +501,13 @@ const UnattendedRow kUnattendedRows[] = {
      L"/D=C:\\x /ACCEPT-LICENCE y"},
     {"SwitchInsideTheQuotedFolder", Runner::NsisSilent, L"", Before::NoFile, true, kRefused, kDeclined,
      L"\"/D=C:\\x /ACCEPT-LICENCE y\""},
-    {"Property", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=1", Before::EarlierDecline, false, 0, kAccepted},
-    {"PropertyNotOne", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=yes", Before::NoFile, true, kUserExit, kDeclined},
+    {"Property", Runner::MsiQuiet, L"ORVALIC_ACCEPT_LICENCE=1", Before::EarlierDecline, false, 0, kAccepted},
+    {"PropertyNotOne", Runner::MsiQuiet, L"ORVALIC_ACCEPT_LICENCE=yes", Before::NoFile, true, kUserExit, kDeclined},
     // Only a comparison of the whole value with 1 refuses these.
-    {"PropertyTen", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=10", Before::NoFile, true, kUserExit, kDeclined},
-    {"PropertyOneX", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=1x", Before::NoFile, true, kUserExit, kDeclined},
+    {"PropertyTen", Runner::MsiQuiet, L"ORVALIC_ACCEPT_LICENCE=10", Before::NoFile, true, kUserExit, kDeclined},
+    {"PropertyOneX", Runner::MsiQuiet, L"ORVALIC_ACCEPT_LICENCE=1x", Before::NoFile, true, kUserExit, kDeclined},
     {"LookAlikeProperty", Runner::MsiQuiet, L"LICENSEAGREED=1", Before::EarlierAccept, true, kUserExit, kDeclined},
-    {"PropertyCannotRecord", Runner::MsiQuiet, L"LUMBREL_ACCEPT_LICENCE=1", Before::DirectoryInItsPlace, false,
+    {"PropertyCannotRecord", Runner::MsiQuiet, L"ORVALIC_ACCEPT_LICENCE=1", Before::DirectoryInItsPlace, false,
      kFailure, std::nullopt},
 };
 
@@ -977,7 +979,7 @@ protected:
             if (installer_) std::cout << "[ msiexec  ] exit " << installer_->WaitForExit(0).value_or(~0u) << "\n";
             std::string log = ReadBytes(kLog).value_or("");
             log.erase(std::remove(log.begin(), log.end(), '\0'), log.end());
-            for (size_t at = log.find("Lumbrel:"); at != std::string::npos; at = log.find("Lumbrel:", at + 1))
+            for (size_t at = log.find("OrvaLic:"); at != std::string::npos; at = log.find("OrvaLic:", at + 1))
                 std::cout << "[ log      ] " << log.substr(at, log.find('\n', at) - at) << "\n";
         }
         DeleteFileW(kLog);
@@ -1064,7 +1066,7 @@ TEST_P(LongTemp, ShowsTheDialogOrSaysWhyNot)
         WaitForTheDialog();
         if (HasFatalFailure()) return;
         const std::wstring from = temp.size() + 53 > MAX_PATH ? WindowsTemp() : temp;
-        EXPECT_EQ(_wcsnicmp(extracted_.c_str(), (from + L"\\Lumbrel-").c_str(), from.size() + 9), 0) << extracted_;
+        EXPECT_EQ(_wcsnicmp(extracted_.c_str(), (from + L"\\OrvaLic-").c_str(), from.size() + 9), 0) << extracted_;
         Answer(User::Declines);
         EXPECT_EQ(orvalic_->WaitForExit(), std::optional<DWORD>(0));
         EXPECT_EQ(installer_->WaitForExit(60000), std::optional<DWORD>(kUserExit));
@@ -1118,7 +1120,7 @@ TEST_F(MsiMaintenance, NeitherAnotherInstallNorTheRemovalAsks)
     // installs by default, not from where an INSTALLDIR given to /i put them.
     InstallInto(Runner::MsiBasic);
     if (HasFatalFailure()) return;
-    StartMsiexec(L"/i", L"/qn LUMBREL_ACCEPT_LICENCE=1");
+    StartMsiexec(L"/i", L"/qn ORVALIC_ACCEPT_LICENCE=1");
     ASSERT_EQ(installer_->WaitForExit(), std::optional<DWORD>(0));
     ExpectInstalled(Runner::MsiQuiet, true);
 

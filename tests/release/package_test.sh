@@ -2,16 +2,18 @@
 # Each check here is a condition kept as written and run through eval, so that the report can
 # name it: the variables it reads are expanded there, not here.
 # shellcheck disable=SC2016,SC2034
-# package_test.sh SOURCE_DIR BUILD_DIR EXE VERSION SIGNED: builds the package target of the build
-# in BUILD_DIR (the README's cmake --build --preset package, where BUILD_DIR is the preset's),
-# and checks OrvaLic-VERSION-win32.zip in BUILD_DIR: exactly
-# OrvaLic.exe, CALLING.txt and SHA256SUMS; the sums hold; CALLING.txt is docs/CALLING.txt with
-# CRLF line ends; OrvaLic.exe is EXE itself, or with SIGNED=1 (a certificate in the cache) EXE
-# once its signature is removed.
+# package_test.sh SOURCE_DIR BUILD_DIR EXE DLL VERSION SIGNED: builds the package target of the
+# build in BUILD_DIR (the README's cmake --build --preset package, where BUILD_DIR is the
+# preset's), and checks OrvaLic-VERSION-win32.zip in BUILD_DIR: exactly one folder,
+# OrvaLic-VERSION-win32/, holding exactly OrvaLic.exe, LicenceStep.dll, the kit's OrvaLic.nsh and
+# OrvaLicStep.wxi, docs/INSTALLERS.md, CALLING.txt and SHA256SUMS; the sums hold for all the others; the kit's files
+# are the source's; CALLING.txt is docs/CALLING.txt with CRLF line ends; OrvaLic.exe and
+# LicenceStep.dll are EXE and DLL themselves, or with SIGNED=1 (a certificate in the cache) once
+# their signatures are removed.
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=../support/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
-source=$1 build=$2 exe=$3 version=$4 signed=$5
+source=$1 build=$2 exe=$3 dll=$4 version=$5 signed=$6
 work=$build/package-test
 rm -rf "$work"
 mkdir -p "$work"
@@ -26,18 +28,27 @@ check "the package command exits 0" eval '[ $status -eq 0 ] || { cat "$work/pack
 check "it makes $(basename "$zip")" eval '[ -f "$zip" ]'
 
 (cd "$work" && cmake -E tar xf "$zip")
-check "the zip holds OrvaLic.exe, CALLING.txt and SHA256SUMS, nothing else" \
-    eval '[ "$(cmake -E tar tf "$zip" | sort | tr "\n" " ")" = "CALLING.txt OrvaLic.exe SHA256SUMS " ]'
-check "sha256sum -c SHA256SUMS passes for both files" \
-    eval '(cd "$work" && sha256sum -c SHA256SUMS) && [ "$(wc -l <"$work/SHA256SUMS")" -eq 2 ]'
+top=OrvaLic-$version-win32
+shipped="CALLING.txt INSTALLERS.md LicenceStep.dll OrvaLic.exe OrvaLic.nsh OrvaLicStep.wxi"
+check "the zip holds only $top/ with $shipped and SHA256SUMS" \
+    eval '[ "$(cmake -E tar tf "$zip" | sort | tr "\n" " ")" = "$(for f in $shipped SHA256SUMS; do echo "$top/$f"; done | sort | tr "\n" " ")" ]'
+unpacked=$work/$top
+check "sha256sum -c SHA256SUMS passes, one line for each other file" \
+    eval '(cd "$unpacked" && sha256sum -c SHA256SUMS) && [ "$(cut -c67- "$unpacked/SHA256SUMS" | sort | tr "\n" " ")" = "$shipped " ]'
 check "CALLING.txt is docs/CALLING.txt with CRLF line ends" \
-    eval 'cmp "$work/CALLING.txt" <(sed "s/\$/\r/" "$source/docs/CALLING.txt")'
-if [ "$signed" = 1 ]; then
-    osslsigncode remove-signature -in "$work/OrvaLic.exe" -out "$work/OrvaLic-unsigned.exe" >/dev/null
-    check "OrvaLic.exe, its signature removed, is the build's exe" eval 'cmp "$work/OrvaLic-unsigned.exe" "$exe"'
-else
-    check "OrvaLic.exe is the build's exe, unsigned" eval 'cmp "$work/OrvaLic.exe" "$exe"'
-fi
+    eval 'cmp "$unpacked/CALLING.txt" <(sed "s/\$/\r/" "$source/docs/CALLING.txt")'
+check "OrvaLic.nsh and OrvaLicStep.wxi are the kit's, INSTALLERS.md is docs/INSTALLERS.md" \
+    eval 'cmp "$unpacked/OrvaLic.nsh" "$source/kit/nsis/OrvaLic.nsh" && cmp "$unpacked/OrvaLicStep.wxi" "$source/kit/msi/OrvaLicStep.wxi" &&
+          cmp "$unpacked/INSTALLERS.md" "$source/docs/INSTALLERS.md"'
+for program in OrvaLic.exe:"$exe" LicenceStep.dll:"$dll"; do
+    name=${program%%:*} built=${program#*:}
+    if [ "$signed" = 1 ]; then
+        osslsigncode remove-signature -in "$unpacked/$name" -out "$work/unsigned-$name" >/dev/null
+        check "$name, its signature removed, is the build's" eval 'cmp "$work/unsigned-$name" "$built"'
+    else
+        check "$name is the build's, unsigned" eval 'cmp "$unpacked/$name" "$built"'
+    fi
+done
 
 checks_done && rm -rf "$work"
 [ "$failed" -eq 0 ]

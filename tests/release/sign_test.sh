@@ -2,7 +2,8 @@
 # Each check here is a condition kept as written and run through eval, so that the report can
 # name it: the variables it reads are expanded there, not here.
 # shellcheck disable=SC2016,SC2034
-# sign_test.sh SOURCE_DIR BUILD_DIR EXE VERSION WORK_DIR: signs the package with a throw-away
+# sign_test.sh SOURCE_DIR BUILD_DIR EXE DLL VERSION WORK_DIR: signs the package's two programs,
+# OrvaLic.exe (EXE) and LicenceStep.dll (DLL), with a throw-away
 # self-signed code-signing certificate, given as the package target passes its cache variables
 # (-DCERT, -DKEY to the package script) and through the environment to the package target of
 # the build in BUILD_DIR (ORVA_SIGN_CERT=... ORVA_SIGN_KEY=... cmake --build BUILD_DIR --target
@@ -18,7 +19,7 @@
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=../support/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
-source=$1 build=$2 exe=$3 version=$4 work=$5
+source=$1 build=$2 exe=$3 dll=$4 version=$5 work=$6
 rm -rf "$work"
 mkdir -p "$work/signed"
 # Only what each case gives: no certificate or time-stamp server of the caller's.
@@ -39,10 +40,11 @@ package() {
     local out=$1
     shift
     mkdir -p "$out"
-    cmake -DEXE="$exe" -DVERSION="$version" -DNOTES="$source/docs/CALLING.txt" -DOUT_DIR="$out" \
+    cmake -DEXE="$exe" -DDLL="$dll" -DKIT="$source/kit" -DDOC="$source/docs/INSTALLERS.md" -DVERSION="$version" -DNOTES="$source/docs/CALLING.txt" -DOUT_DIR="$out" \
         "$@" -P "$source/cmake/Package.cmake" >"$out.log" 2>&1
 }
-zip=OrvaLic-$version-win32.zip
+top=OrvaLic-$version-win32
+zip=$top.zip
 
 for route in cache environment; do
     out=$work/$route
@@ -56,20 +58,23 @@ for route in cache environment; do
     fi
     status=$?
     check "$route: the package is made" eval '[ $status -eq 0 ] && [ -f "$out/$zip" ] || { cat "$out.log"; false; }'
-    check "$route: the package command says it signed, and with which certificate" \
-        eval 'grep -q "OrvaLic.exe signed with the certificate subject=CN=OrvaLic test signer" "$out.log"'
     mkdir -p "$out/unpacked"
     (cd "$out/unpacked" && cmake -E tar xf "../$zip")
-    signed=$out/unpacked/OrvaLic.exe
-    osslsigncode verify -CAfile "$cert" -in "$signed" >"$out/verify.log" 2>&1
-    status=$?
-    check "$route: osslsigncode verify -CAfile cert.pem passes, SHA-256" \
-        eval '[ $status -eq 0 ] && grep -q "^Message digest algorithm  : SHA256" "$out/verify.log" || { cat "$out/verify.log"; false; }'
-    check "$route: SHA256SUMS holds for the signed exe" eval '(cd "$out/unpacked" && sha256sum -c SHA256SUMS >/dev/null)'
-    (cd "$out/unpacked" && osslsigncode remove-signature -in OrvaLic.exe -out OrvaLic-unsigned.exe >/dev/null 2>&1)
-    check "$route: remove-signature gives back the unsigned bytes" eval 'cmp "$out/unpacked/OrvaLic-unsigned.exe" "$exe"'
+    for program in OrvaLic.exe:"$exe" LicenceStep.dll:"$dll"; do
+        name=${program%%:*} built=${program#*:}
+        check "$route: the package command says it signed $name, and with which certificate" \
+            eval 'grep -q "$name signed with the certificate subject=CN=OrvaLic test signer" "$out.log"'
+        signed=$out/unpacked/$top/$name
+        osslsigncode verify -CAfile "$cert" -in "$signed" >"$out/verify-$name.log" 2>&1
+        status=$?
+        check "$route: osslsigncode verify -CAfile cert.pem passes for $name, SHA-256" \
+            eval '[ $status -eq 0 ] && grep -q "^Message digest algorithm  : SHA256" "$out/verify-$name.log" || { cat "$out/verify-$name.log"; false; }'
+        osslsigncode remove-signature -in "$signed" -out "$out/unsigned-$name" >/dev/null 2>&1
+        check "$route: remove-signature gives back $name's unsigned bytes" eval 'cmp "$out/unsigned-$name" "$built"'
+    done
+    check "$route: SHA256SUMS holds for the signed files" eval '(cd "$out/unpacked/$top" && sha256sum -c SHA256SUMS >/dev/null)'
 done
-cp "$work/environment/unpacked/OrvaLic.exe" "$work/signed/OrvaLic.exe"
+cp "$work/environment/unpacked/$top/OrvaLic.exe" "$work/signed/OrvaLic.exe"
 
 # Both ways at once, each with a signer of its own subject: the environment's signs.
 cache_cert=$work/cache-cert.pem cache_key=$work/cache-key.pem
@@ -82,7 +87,7 @@ check "both ways: the package command names the environment's certificate" \
     eval 'grep -q "OrvaLic.exe signed with the certificate subject=CN=OrvaLic test signer$" "$out.log"'
 mkdir -p "$out/unpacked"
 (cd "$out/unpacked" && cmake -E tar xf "../$zip")
-osslsigncode verify -CAfile "$cert" -in "$out/unpacked/OrvaLic.exe" >"$out/verify.log" 2>&1
+osslsigncode verify -CAfile "$cert" -in "$out/unpacked/$top/OrvaLic.exe" >"$out/verify.log" 2>&1
 status=$?
 check "both ways: osslsigncode verify names the environment's subject as the signer's, and passes with it as the CA" \
     eval '[ $status -eq 0 ] && grep -q "Subject: /CN=OrvaLic test signer$" "$out/verify.log" &&
@@ -111,15 +116,17 @@ status=$?
 check "time-stamped: the package is made" eval '[ $status -eq 0 ] && [ -f "$out/$zip" ] || { cat "$out.log" "$work/tsa.log"; false; }'
 mkdir -p "$out/unpacked"
 (cd "$out/unpacked" && cmake -E tar xf "../$zip")
-osslsigncode verify -CAfile "$cert" -TSA-CAfile "$tsa_cert" -in "$out/unpacked/OrvaLic.exe" >"$out/verify.log" 2>&1
-status=$?
 # The time of the stamp, as osslsigncode 2.9 (Debian 13) and 2.5 (Debian 12) print it.
 stamped='^[[:space:]]*(Timestamp time|The signature is timestamped): [A-Z]'
-check "time-stamped: verify passes and reports the authority's time stamp" \
-    eval '[ $status -eq 0 ] && grep -q "^Timestamp Server Signature verification: ok" "$out/verify.log" &&
-          grep -q "Issuer *: /CN=OrvaLic test time-stamping authority" "$out/verify.log" &&
-          grep -qE "$stamped" "$out/verify.log" || { cat "$out/verify.log"; false; }'
-osslsigncode verify -CAfile "$cert" -in "$work/environment/unpacked/OrvaLic.exe" >"$work/unstamped.log" 2>&1
+for name in OrvaLic.exe LicenceStep.dll; do
+    osslsigncode verify -CAfile "$cert" -TSA-CAfile "$tsa_cert" -in "$out/unpacked/$top/$name" >"$out/verify-$name.log" 2>&1
+    status=$?
+    check "time-stamped: verify passes for $name and reports the authority's time stamp" \
+        eval '[ $status -eq 0 ] && grep -q "^Timestamp Server Signature verification: ok" "$out/verify-$name.log" &&
+              grep -q "Issuer *: /CN=OrvaLic test time-stamping authority" "$out/verify-$name.log" &&
+              grep -qE "$stamped" "$out/verify-$name.log" || { cat "$out/verify-$name.log"; false; }'
+done
+osslsigncode verify -CAfile "$cert" -in "$work/environment/unpacked/$top/OrvaLic.exe" >"$work/unstamped.log" 2>&1
 check "without a time-stamp server the signature carries no time stamp" eval '! grep -qE "$stamped" "$work/unstamped.log"'
 kill "$tsa" 2>/dev/null
 wait "$tsa" 2>/dev/null

@@ -1,9 +1,10 @@
-/* The licence step of the Lumbrel Windows Installer package (Lumbrel.wxs): an immediate custom
- * action, run first in the execute sequence of a first installation. It takes the four steps
- * with the OrvaLic.exe that the package carries in its Binary table, or, when the administrator
- * has given LUMBREL_ACCEPT_LICENCE=1, records the acceptance without asking anyone. Returns
- * ERROR_SUCCESS only after "I Accept"; ERROR_INSTALL_USEREXIT (msiexec exits 1602) after a
- * decline, ERROR_INSTALL_FAILURE (1603) when there is no answer to read. */
+/* The licence step of a Windows Installer package (OrvaLicStep.wxi puts it there): an immediate
+ * custom action, run first in the execute sequence of a first installation. It takes the four
+ * steps with the OrvaLic.exe that the package carries in its Binary table, or, when the
+ * administrator has given ORVALIC_ACCEPT_LICENCE=1, records the acceptance without asking anyone.
+ * Returns ERROR_SUCCESS only after "I Accept"; ERROR_INSTALL_USEREXIT (msiexec exits 1602) after a
+ * decline, ERROR_INSTALL_FAILURE (1603) when there is no answer to read. Its lines in the
+ * installation log start "OrvaLic:". */
 #include <windows.h>
 
 #include <msi.h>
@@ -94,7 +95,7 @@ static HANDLE ExtractOrvaLic(MSIHANDLE install, const wchar_t* exe)
         if (written)
             held = CreateFileW(exe, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
         if (held != INVALID_HANDLE_VALUE && !HoldsExactly(held, bytes, size)) {
-            Log(install, L"Lumbrel: OrvaLic.exe was changed by another program after it was written.");
+            Log(install, L"OrvaLic: OrvaLic.exe was changed by another program after it was written.");
             CloseHandle(held);
             held = INVALID_HANDLE_VALUE;
         }
@@ -120,7 +121,7 @@ static void Fail(MSIHANDLE install, const wchar_t* text)
  * never reused. Gives the reason it failed, or NULL. */
 static const wchar_t* MakeFreshFolder(wchar_t* folder, DWORD size)
 {
-    /* "Lumbrel-", 32 hexadecimal digits, "\OrvaLic.exe" and the terminating null. */
+    /* "OrvaLic-", 32 hexadecimal digits, "\OrvaLic.exe" and the terminating null. */
     const DWORD room = 8 + 32 + 12 + 1;
     wchar_t temp[MAX_PATH + 8];
     unsigned char random[16];
@@ -128,21 +129,21 @@ static const wchar_t* MakeFreshFolder(wchar_t* folder, DWORD size)
     unsigned i;
     int at;
 
-    if (length == 0 || length >= ARRAYSIZE(temp)) return L"Lumbrel: the temporary folder could not be found.";
+    if (length == 0 || length >= ARRAYSIZE(temp)) return L"OrvaLic: the temporary folder could not be found.";
     if (length + room > MAX_PATH) {
         /* msiexec takes a temporary folder whose path leaves no room for OrvaLic.exe's below
          * MAX_PATH, which CreateProcess needs (under Wine even a short form of it fails): the
          * Windows directory's Temp instead, where every user may make a folder of their own. */
         length = GetWindowsDirectoryW(temp, MAX_PATH);
-        if (length == 0 || length + 6 + room > MAX_PATH) return L"Lumbrel: the Windows directory could not be found.";
+        if (length == 0 || length + 6 + room > MAX_PATH) return L"OrvaLic: the Windows directory could not be found.";
         wcscat(temp, L"\\Temp\\");
     }
-    if (!RtlGenRandom(random, sizeof random)) return L"Lumbrel: no random name for the temporary folder.";
-    at = _snwprintf(folder, size, L"%lsLumbrel-", temp);
+    if (!RtlGenRandom(random, sizeof random)) return L"OrvaLic: no random name for the temporary folder.";
+    at = _snwprintf(folder, size, L"%lsOrvaLic-", temp);
     for (i = 0; i < sizeof random && at > 0 && (DWORD)at + 3 <= size; ++i, at += 2)
         _snwprintf(folder + at, 3, L"%02x", random[i]);
     if (i < sizeof random || !CreateDirectoryW(folder, NULL))
-        return L"Lumbrel: no new folder for OrvaLic.exe could be made in the temporary folder; set TEMP and TMP "
+        return L"OrvaLic: no new folder for OrvaLic.exe could be made in the temporary folder; set TEMP and TMP "
                L"to a folder with a shorter path.";
     return NULL;
 }
@@ -193,13 +194,13 @@ static UINT RunOrvaLic(MSIHANDLE install, const wchar_t* exe)
     /* Started suspended: which ORVA.INI it will write is known only once its process exists. */
     if (!CreateProcessW(exe, NULL, NULL, NULL, FALSE, CREATE_SUSPENDED, NULL, NULL, &si, &pi)) {
         wchar_t text[80];
-        _snwprintf(text, ARRAYSIZE(text), L"Lumbrel: OrvaLic.exe could not be started (error %lu).", GetLastError());
+        _snwprintf(text, ARRAYSIZE(text), L"OrvaLic: OrvaLic.exe could not be started (error %lu).", GetLastError());
         text[ARRAYSIZE(text) - 1] = L'\0';
         Log(install, text);
         return ERROR_INSTALL_FAILURE;
     }
     if (!IniFile(Virtualised(pi.hProcess), ini, ARRAYSIZE(ini))) {
-        Log(install, L"Lumbrel: the licence agreement's file could not be found.");
+        Log(install, L"OrvaLic: the licence agreement's file could not be found.");
         TerminateProcess(pi.hProcess, 1);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
@@ -210,7 +211,7 @@ static UINT RunOrvaLic(MSIHANDLE install, const wchar_t* exe)
      *    stop if one stays, since OrvaLic may end without writing and leave it to be read. */
     while (GetPrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, L"", agreed, ARRAYSIZE(agreed), ini) > 0) {
         if (++removals > 32) {
-            Log(install, L"Lumbrel: an earlier licence answer could not be removed.");
+            Log(install, L"OrvaLic: an earlier licence answer could not be removed.");
             TerminateProcess(pi.hProcess, 1);
             CloseHandle(pi.hThread);
             CloseHandle(pi.hProcess);
@@ -226,17 +227,17 @@ static UINT RunOrvaLic(MSIHANDLE install, const wchar_t* exe)
     CloseHandle(pi.hProcess);
     /* 3. Any exit status but 0: nothing was written. */
     if (status != 0) {
-        Log(install, L"Lumbrel: the licence agreement failed; nothing was recorded.");
+        Log(install, L"OrvaLic: the licence agreement failed; nothing was recorded.");
         return ERROR_INSTALL_FAILURE;
     }
     /* 4. Only 1 goes on; 0 is a decline; a missing entry or anything else is no answer. */
     GetPrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, L"", agreed, ARRAYSIZE(agreed), ini);
     if (wcscmp(agreed, L"1") == 0) return ERROR_SUCCESS;
     if (wcscmp(agreed, L"0") == 0) {
-        Log(install, L"Lumbrel: the licence agreement was declined.");
+        Log(install, L"OrvaLic: the licence agreement was declined.");
         return ERROR_INSTALL_USEREXIT;
     }
-    Log(install, L"Lumbrel: the licence agreement recorded no answer.");
+    Log(install, L"OrvaLic: the licence agreement recorded no answer.");
     return ERROR_INSTALL_FAILURE;
 }
 
@@ -248,10 +249,10 @@ static UINT RecordAdministratorsAcceptance(MSIHANDLE install)
     /* The installer's own view of the Windows directory: msiexec is not virtualised. */
     if (!IniFile(FALSE, ini, ARRAYSIZE(ini))) return ERROR_INSTALL_FAILURE;
     if (!WritePrivateProfileStringW(ENTRY_SECTION, ENTRY_KEY, L"1", ini)) {
-        Log(install, L"Lumbrel: the licence acceptance could not be recorded.");
+        Log(install, L"OrvaLic: the licence acceptance could not be recorded.");
         return ERROR_INSTALL_FAILURE;
     }
-    Log(install, L"Lumbrel: the licence was accepted by LUMBREL_ACCEPT_LICENCE=1.");
+    Log(install, L"OrvaLic: the licence was accepted by ORVALIC_ACCEPT_LICENCE=1.");
     return ERROR_SUCCESS;
 }
 
@@ -264,7 +265,7 @@ static UINT TakeLicenceStep(MSIHANDLE install)
     const wchar_t* failure;
 
     /* Only this property, given as exactly 1, answers for the user; no other is read. */
-    if (PropertyIs(install, L"LUMBREL_ACCEPT_LICENCE", L"1")) return RecordAdministratorsAcceptance(install);
+    if (PropertyIs(install, L"ORVALIC_ACCEPT_LICENCE", L"1")) return RecordAdministratorsAcceptance(install);
 
     failure = MakeFreshFolder(folder, ARRAYSIZE(folder));
     if (failure) {
@@ -283,7 +284,7 @@ static UINT TakeLicenceStep(MSIHANDLE install)
         result = RunOrvaLic(install, exe);
         CloseHandle(heldExe);
     } else {
-        Log(install, L"Lumbrel: OrvaLic.exe could not be written out of the package.");
+        Log(install, L"OrvaLic: OrvaLic.exe could not be written out of the package.");
     }
     if (heldFolder != INVALID_HANDLE_VALUE) CloseHandle(heldFolder);
     DeleteFileW(exe);
@@ -303,7 +304,7 @@ UINT __stdcall LicenceStep(MSIHANDLE install)
     UINT result = ERROR_INSTALL_FAILURE;
 
     if (!step) {
-        Log(install, L"Lumbrel: the licence step's mutex could not be made.");
+        Log(install, L"OrvaLic: the licence step's mutex could not be made.");
         return ERROR_INSTALL_FAILURE;
     }
     waited = WaitForSingleObject(step, 5 * 60 * 1000);
@@ -311,7 +312,7 @@ UINT __stdcall LicenceStep(MSIHANDLE install)
         result = TakeLicenceStep(install);
         ReleaseMutex(step);
     } else {
-        Log(install, L"Lumbrel: another installation's licence step did not end within 5 minutes.");
+        Log(install, L"OrvaLic: another installation's licence step did not end within 5 minutes.");
     }
     CloseHandle(step);
     return result;
