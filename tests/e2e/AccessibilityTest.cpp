@@ -3,7 +3,7 @@
 // button by its caption without the mnemonic's ampersand. Runtimes without UI Automation (Wine
 // 8) skip this, saying so.
 
-#include "Session.h"
+#include "DialogRun.h"
 
 #include <objbase.h>
 #include <oleauto.h>
@@ -21,11 +21,11 @@ using GetPropertyValue = HRESULT(WINAPI*)(NodeHandle, int, VARIANT*);
 using NodeRelease = BOOL(WINAPI*)(NodeHandle);
 constexpr int kNameProperty = 30005;  // UIA_NamePropertyId
 
-class Accessibility : public Session {
+class Accessibility : public DialogRun {
 protected:
     void SetUp() override
     {
-        Session::SetUp();
+        DialogRun::SetUp();
         // A UI Automation client runs in a COM apartment, as a screen reader does.
         comReady_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
         ASSERT_TRUE(comReady_);
@@ -48,7 +48,7 @@ protected:
     {
         if (core_) FreeLibrary(core_);
         if (comReady_) CoUninitialize();
-        Session::TearDown();
+        DialogRun::TearDown();
     }
 
     // The UI Automation name of a control; nothing when UI Automation gives none.

@@ -3,7 +3,7 @@
 // to SysWOW64; its entry still lands in the Windows directory itself, which WOW64 does not
 // redirect. In a 32-bit prefix there is no WOW64 at all.
 
-#include "Session.h"
+#include "DialogRun.h"
 
 namespace e2e {
 namespace {
@@ -23,7 +23,7 @@ std::wstring OnDriveZ(const std::wstring& unixPath)
     return path;
 }
 
-class Architecture : public Session {};
+class Architecture : public DialogRun {};
 
 TEST_F(Architecture, RunsUnderWow64OnlyInA64BitPrefixAndRecordsInTheWindowsDirectory)
 {
@@ -35,7 +35,7 @@ TEST_F(Architecture, RunsUnderWow64OnlyInA64BitPrefixAndRecordsInTheWindowsDirec
 
     ASSERT_TRUE(Start());
     EXPECT_EQ(program_->IsWow64(), std::optional<bool>(wow64)) << "IsWow64Process on the program";
-    Press({{'A', false, false, true}});
+    Press({Alt('A')});
     EXPECT_EQ(program_->WaitForExit(), std::optional<DWORD>(0));
 
     wchar_t windows[MAX_PATH];

@@ -1,12 +1,12 @@
 // The driver's own answers, checked against a real dialog: every case that asks the driver where
 // the focus is would pass with a driver that answered what it was asked.
 
-#include "Session.h"
+#include "DialogRun.h"
 
 namespace e2e {
 namespace {
 
-using Driver = Session;
+using Driver = DialogRun;
 
 TEST_F(Driver, WaitForFocusAnswersTheFocusItFinds)
 {

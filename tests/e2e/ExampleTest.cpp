@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "Session.h"
+#include "DialogRun.h"
 
 namespace e2e {
 namespace {
@@ -149,11 +149,11 @@ std::wstring SystemMsiexec()
 
 // A prefix's installer runs of one product: the folder it installs into, what ORVA.INI holds
 // before, OrvaLic's dialog answered as a user would, and what is left afterwards.
-class InstallerRun : public Session {
+class InstallerRun : public DialogRun {
 protected:
     void SetUp() override
     {
-        Session::SetUp();
+        DialogRun::SetUp();
         SetEnvironmentVariableW(L"ORVA_MSIEXEC", SystemMsiexec().c_str());
         copiesBefore_ = OrvaLicCopiesUnder(TempFolder());
     }
@@ -165,7 +165,7 @@ protected:
         if (immutable_) SetImmutable(false);
         if (standIn_) WritePrivateProfileStringA("StandIn", nullptr, nullptr, "STANDIN.INI");
         RemoveTarget();
-        Session::TearDown();
+        DialogRun::TearDown();
     }
 
     // The folder `runner` installs into: the default one where the pages or the basic UI are
@@ -290,14 +290,9 @@ protected:
     void Answer(User user)
     {
         switch (user) {
-        case User::Accepts: Press({{'A', false, false, true}}); break;
-        case User::Declines: Press({{'D', false, false, true}}); break;
-        case User::ClosesWithCloseBox: {
-            const std::optional<POINT> box = CloseBoxOf(dialog_);
-            ASSERT_TRUE(box) << "the dialog has a close box";
-            ClickAt(*box);
-            break;
-        }
+        case User::Accepts: Press({Alt('A')}); break;
+        case User::Declines: Press({Alt('D')}); break;
+        case User::ClosesWithCloseBox: ASSERT_TRUE(ClickCloseBox(dialog_)) << "the dialog has a close box"; break;
         case User::EndsTheSession: EXPECT_TRUE(EndSession(*orvalic_)) << "OrvaLic lets the session end"; break;
         }
     }

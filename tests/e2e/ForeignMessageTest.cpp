@@ -2,7 +2,7 @@
 // there, coming instead from another process (this one): posted, or sent across. The program
 // must not act on them, and the dialog then answers as usual.
 
-#include "Session.h"
+#include "DialogRun.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -32,7 +32,7 @@ bool Deliver(HWND window, const ForeignCase& c)
     return true;
 }
 
-class ForeignMessage : public Session, public ::testing::WithParamInterface<ForeignCase> {};
+class ForeignMessage : public DialogRun, public ::testing::WithParamInterface<ForeignCase> {};
 
 TEST_P(ForeignMessage, IsIgnoredAndTheDialogStillAnswers)
 {

@@ -3,7 +3,7 @@
 // the driver and the cover are DPI aware (tests/support/dpi-aware.manifest).
 
 #include "Cover.h"
-#include "Session.h"
+#include "DialogRun.h"
 
 namespace e2e {
 namespace {
@@ -11,13 +11,13 @@ namespace {
 // The top-level window seen at `point`, judged from this third process.
 HWND TopLevelAt(POINT point) { return GetAncestor(WindowFromPoint(point), GA_ROOT); }
 
-class KeepOnTop : public Session {
+class KeepOnTop : public DialogRun {
 protected:
     void TearDown() override
     {
         if (cover_) PostMessageW(cover_, WM_CLOSE, 0, 0);
         coverProgram_.reset();
-        Session::TearDown();
+        DialogRun::TearDown();
     }
 
     // Opens another program's window over the dialog's centre; it takes the foreground.

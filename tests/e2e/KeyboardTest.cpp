@@ -1,6 +1,6 @@
 // Every keyboard rule of the dialog, by where the focus is, pressed as real keys.
 
-#include "Session.h"
+#include "DialogRun.h"
 
 namespace e2e {
 namespace {
@@ -36,7 +36,7 @@ int NextInTabOrder(int id)
     }
 }
 
-class Keyboard : public Session, public ::testing::WithParamInterface<KeyCase> {};
+class Keyboard : public DialogRun, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Keyboard, LeadsToItsOutcome)
 {

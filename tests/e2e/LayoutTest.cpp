@@ -2,7 +2,7 @@
 // density, the text box ready to read, its context menu. Rectangles and densities are read in
 // physical pixels: this process is DPI aware (tests/support/dpi-aware.manifest), as the program is.
 
-#include "Session.h"
+#include "DialogRun.h"
 
 namespace e2e {
 namespace {
@@ -22,11 +22,11 @@ int FormTextHeight()
 
 int Scaled(int value, int textHeight) { return testsupport::DesignedOnThisDisplay(value, PixelsPerInch(), textHeight); }
 
-class Layout : public Session {
+class Layout : public DialogRun {
 protected:
     void SetUp() override
     {
-        Session::SetUp();
+        DialogRun::SetUp();
         // The substitute-font prefix draws the form font with another face than the design's,
         // so that the design density's rule is seen with a font that measures other than 13.
         // Checked first: were it 13 here, the case would show nothing.

@@ -1,7 +1,7 @@
 // What the executable carries for the system and for installers: its manifest, its version
 // strings, its icon, and the Common Controls it really loads.
 
-#include "Session.h"
+#include "DialogRun.h"
 
 #include <objbase.h>
 #include <tlhelp32.h>
@@ -324,7 +324,7 @@ TEST(Resources, IconHasAnImageForEverySizeTheSystemAsksFor)
     }
 }
 
-class LoadedModules : public Session {};
+class LoadedModules : public DialogRun {};
 
 TEST_F(LoadedModules, CommonControls6IsTheOneInUse)
 {

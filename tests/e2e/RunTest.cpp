@@ -1,6 +1,6 @@
 // Every way the dialog closes, what each leaves in ORVA.INI, and how the process ends.
 
-#include "Session.h"
+#include "DialogRun.h"
 
 namespace e2e {
 namespace {
@@ -15,7 +15,7 @@ struct CloseCase {
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
-class Closing : public Session, public ::testing::WithParamInterface<CloseCase> {};
+class Closing : public DialogRun, public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(Closing, RecordsItsAnswerAndExitsZero)
 {
@@ -74,7 +74,7 @@ struct IniCase {
 
 void PrintTo(const IniCase& c, std::ostream* os) { *os << c.name; }
 
-class Record : public Session, public ::testing::WithParamInterface<IniCase> {};
+class Record : public DialogRun, public ::testing::WithParamInterface<IniCase> {};
 
 TEST_P(Record, WritesTheAnswerOverWhatWasThere)
 {
@@ -96,7 +96,7 @@ const IniCase kIniCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Record, ::testing::ValuesIn(kIniCases),
                          [](const ::testing::TestParamInfo<IniCase>& param) { return std::string(param.param.name); });
 
-class Run : public Session {};
+class Run : public DialogRun {};
 
 TEST_F(Run, IgnoresCommandLineArguments)
 {
@@ -153,7 +153,7 @@ bool RunShell(const std::string& script)
     return result && result->rfind("0", 0) == 0;
 }
 
-class UnwritableFile : public Session, public ::testing::WithParamInterface<ErrorCase> {
+class UnwritableFile : public DialogRun, public ::testing::WithParamInterface<ErrorCase> {
 protected:
     // A file system of 8 KB (two pages) in the temporary folder, and ORVA.INI a link to a file
     // there. Without the file, the whole disk is taken. With it, the file fills one page (4084
@@ -176,7 +176,7 @@ protected:
 
     void TearDown() override
     {
-        Session::TearDown();
+        DialogRun::TearDown();
         // Wine's DeleteFile leaves a link whose target is gone, or on a file system about to go.
         const std::string ini = UnixPath(IniPath());
         EXPECT_TRUE(RunShell("rm -f " + ini + (disk_.empty() ? "" : " && umount " + disk_ + " && rmdir " + disk_)));
@@ -303,7 +303,7 @@ struct TaskbarClose {
 
 void PrintTo(const TaskbarClose& c, std::ostream* os) { *os << c.name; }
 
-class TaskbarEntry : public Session, public ::testing::WithParamInterface<TaskbarClose> {};
+class TaskbarEntry : public DialogRun, public ::testing::WithParamInterface<TaskbarClose> {};
 
 TEST_P(TaskbarEntry, ClosingItDeclinesLikeTheCloseBox)
 {

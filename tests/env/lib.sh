@@ -1,7 +1,9 @@
 # shellcheck shell=bash
-# Sourced by tests/env/{start,stop,wine-run} and scripts/run.sh: private X displays and private
-# Wine prefixes (32-bit and 64-bit) with a virtual desktop, for the tests, the run command and
-# the benchmark alike. Every process started here is detached and recorded by pid, so that it can
+# Sourced by the test environment's scripts (tests/env: start, stop, wine-run, each-fresh,
+# isolation.sh, display_picker.sh), the shell tests that drive the program (tests/e2e/no_display.sh,
+# tests/docs/readme_recipes.sh), scripts/run.sh and scripts/debian-root.sh; bench/run reads its
+# table: private X displays and private Wine prefixes (32-bit and 64-bit) with a virtual desktop,
+# for the tests, the run command and the benchmark alike. Every process started here is detached and recorded by pid, so that it can
 # be stopped exactly and never holds a caller's pipe.
 
 # Wine 10's wineboot aborts whenever TMPDIR is set, even to /tmp; no Wine here needs it.
@@ -412,12 +414,12 @@ orva_prefix_current() {
         [ "$(cat "$1/.orva-prefix")" = "$(orva_prefix_stamp "$2" "$3")" ]
 }
 
-# orva_prefix_up PREFIX DPI PROBE LOG PIDFILE [VERSION]: starts PREFIX's persistent server and
+# orva_prefix_serve PREFIX DPI PROBE LOG PIDFILE [VERSION]: starts PREFIX's persistent server and
 # warms it up with the probe, which starts Wine's services and the virtual desktop now
 # (detached from any caller's pipes) and checks the desktop size and density, and the Windows
 # VERSION (MAJOR.MINOR) when given; a second probe then holds the desktop open until the server
 # stops.
-orva_prefix_up() {
+orva_prefix_serve() {
     local prefix=$1 dpi=$2 probe=$3 log=$4 pidfile=$5 version=${6:-}
     orva_server_start "$prefix" "$log" "$pidfile" || return 1
     if ! orva_wine "$prefix" "$log" wine "$probe" check "$dpi" \
@@ -485,13 +487,13 @@ orva_prefix_start() {
     if [ "$(orva_prefix_field "$name" 4)" = substitute ]; then
         orva_prefix_substitute_fonts "$prefix" "$log" || return 1
     fi
-    orva_prefix_up "$prefix" "$dpi" "$state/probe.exe" "$log" "$state/wineserver-$name.pid" "$version"
+    orva_prefix_serve "$prefix" "$dpi" "$state/probe.exe" "$log" "$state/wineserver-$name.pid" "$version"
 }
 
-# orva_testenv_up STATE [NAME]: the environment in STATE is complete and the servers and the
+# orva_testenv_is_up STATE [NAME]: the environment in STATE is complete and the servers and the
 # private displays of all its prefixes (or of prefix NAME) still run. A display that
 # tests/env/start did not start (it has no pid file) is the caller's to keep.
-orva_testenv_up() {
+orva_testenv_is_up() {
     local state=$1 name names
     [ -f "$state/env" ] || return 1
     # shellcheck source=/dev/null
@@ -565,7 +567,7 @@ orva_testenv_stop() {
 # orva_shared_testenv: the environment of tests/env/start that ORVA_TESTENV names, once it is up.
 orva_shared_testenv() {
     local shared=${ORVA_TESTENV:-}
-    if [ -z "$shared" ] || ! orva_testenv_up "$shared"; then
+    if [ -z "$shared" ] || ! orva_testenv_is_up "$shared"; then
         orva_log "the test environment ${shared:-(ORVA_TESTENV unset)} is not up"
         return 1
     fi

@@ -34,9 +34,9 @@ inline void PrintTo(const Rect& r, std::ostream* os)
     *os << "{" << r.left << ", " << r.top << ", " << r.width << ", " << r.height << "}";
 }
 
+using testsupport::ClassOf;
 using testsupport::Narrow;
 using testsupport::WindowText;
-inline std::wstring ClassName(HWND window) { return testsupport::ClassOf(window); }
 
 inline DWORD Style(HWND window) { return static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE)); }
 

@@ -119,7 +119,7 @@ TEST_F(frmLic, IsAHiddenDialogOwnedByTheApplicationWindow)
     EXPECT_EQ(WindowText(dialog_), frmLicForm::kForm.caption);
     EXPECT_FALSE(::IsWindowVisible(dialog_));
     EXPECT_EQ(::GetWindow(dialog_, GW_OWNER), application_->Handle());
-    EXPECT_EQ(ClassName(dialog_), L"#32770");
+    EXPECT_EQ(ClassOf(dialog_), L"#32770");
 
     const DWORD style = Style(dialog_);
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(dialog_, GWL_EXSTYLE));
@@ -257,8 +257,8 @@ TEST_F(frmLic, ControlsAreTheDesignedKindsWithTheirCaptionsAndIds)
     };
     for (const auto& control : controls) {
         SCOPED_TRACE(control.name);
-        EXPECT_EQ(::lstrcmpiW(ClassName(control.window).c_str(), control.className), 0)
-            << Narrow(ClassName(control.window));
+        EXPECT_EQ(::lstrcmpiW(ClassOf(control.window).c_str(), control.className), 0)
+            << Narrow(ClassOf(control.window));
         if (control.caption) {
             EXPECT_EQ(Narrow(WindowText(control.window)), Narrow(control.caption));
         }

@@ -10,7 +10,7 @@ namespace e2e {
 constexpr char kAccepted[] = "[Installation]\r\nLicenseAgreed=1\r\n";
 constexpr char kDeclined[] = "[Installation]\r\nLicenseAgreed=0\r\n";
 
-class Session : public ::testing::Test {
+class DialogRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
