@@ -88,11 +88,15 @@ foreach(file IN LISTS files)
 endforeach()
 file(WRITE ${stage}/SHA256SUMS "${sums}")
 
-# A fixed date on the entries: the archive carries no build time.
+# A fixed date on the entries and no extended time stamps: the archive carries no build time
+# (CMake's own zip writer records each file's access and change times, which no option fixes).
+find_program(PYTHON3 python3)
+if(NOT PYTHON3)
+    message(FATAL_ERROR "Package.cmake: the package is written with python3 (Debian package python3)")
+endif()
 list(TRANSFORM files PREPEND ${name}/ OUTPUT_VARIABLE entries)
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip "--mtime=2000-01-01 00:00:00 UTC"
-            ${entries} ${name}/SHA256SUMS
+    COMMAND ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/zip_fixed.py ${zip} ${entries} ${name}/SHA256SUMS
     WORKING_DIRECTORY ${OUT_DIR}
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
