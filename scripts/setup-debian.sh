@@ -33,6 +33,8 @@ command -v osslsigncode >/dev/null || need+=(osslsigncode)
 command -v openssl      >/dev/null || need+=(openssl)
 # The benchmark's launcher and driver; python3 also checks the README's recipes.
 command -v gcc     >/dev/null || need+=(gcc libc6-dev)
+# strip, which drops the debugging sections from the test prefixes' copies of Wine's modules.
+command -v strip   >/dev/null || need+=(binutils)
 [ -x /usr/bin/python3 ] || need+=(python3)
 # fontTools, with which the tests give one prefix a substitute face for MS Sans Serif.
 /usr/bin/python3 -c 'import fontTools' 2>/dev/null || need+=(python3-fonttools)

@@ -4,7 +4,8 @@
 # in it: the template, the other architecture's template and the other test prefixes keep their
 # own bytes. So for the template of each architecture; and the two templates share the files
 # they hold alike (the 32-bit system's, which a 64-bit prefix holds in SysWOW64), but not those
-# that Wine rewrites in place.
+# that Wine rewrites in place. Wine's modules in the templates are kept without their debugging
+# sections.
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR source=../support/checks.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
@@ -89,6 +90,31 @@ if [ "$clones" = no ]; then
         done | wc -l)
     check "every one of them is one file for both templates ($apart apart)" [ "$apart" -eq 0 ]
 fi
+# Wine's modules in a template lose their debugging sections and nothing else: the mark that
+# makes them Wine's own and their code, as Wine installed them, stay.
+has_debug() { objdump -h "$1" | grep -q '\.debug_'; }
+lacks_debug() { ! has_debug "$1"; }
+section_bytes() { objcopy -O binary --only-section="$2" "$1" /dev/stdout 2>/dev/null | cksum; }
+# Whether modules $1 and $2 hold section $3, and hold it alike.
+same_section() {
+    local ours theirs
+    ours=$(section_bytes "$1" "$3") theirs=$(section_bytes "$2" "$3")
+    [ "${ours#* }" -gt 0 ] && [ "$ours" = "$theirs" ]
+}
+for arch in win32 win64; do
+    template=$(orva_template_dir "$state" "$arch")
+    machine=i386
+    [ "$arch" = win32 ] || machine=x86_64
+    module=$template/drive_c/windows/system32/shell32.dll
+    installed=$(find /usr/lib -path "*/wine/$machine-windows/shell32.dll" -print -quit)
+    check "$arch: shell32.dll keeps the mark of Wine's own modules" \
+        [ "$(dd if="$module" bs=16 skip=4 count=1 2>/dev/null | tr -d '\0')" = "Wine builtin DLL" ]
+    check "$arch: shell32.dll has no debugging sections" lacks_debug "$module"
+    check "$arch: Wine installed shell32.dll with them" has_debug "$installed"
+    for section in .text .rsrc; do
+        check "$arch: shell32.dll's $section is Wine's" same_section "$module" "$installed" "$section"
+    done
+done
 for file in system.reg user.reg userdef.reg drive_c/windows/win.ini; do
     check "the templates have a $file each" distinct "$win32/$file" "$win64/$file"
 done

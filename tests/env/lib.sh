@@ -257,7 +257,7 @@ orva_template_stamp() {
     local fonts
     fonts=$(find "$ORVA_WINE_FONTS" -maxdepth 1 -printf '%f\n' 2>/dev/null | sort | cksum)
     printf '%s\n' "$1" "$(wine --version 2>/dev/null)" "$ORVA_DLL_OVERRIDES" \
-        "${ORVA_PREFIX_SETTINGS[@]}" "fonts $fonts"
+        "${ORVA_PREFIX_SETTINGS[@]}" "fonts $fonts" "modules stripped: $(command -v strip >/dev/null && echo yes || echo no)"
 }
 
 # orva_template_dir TEMPLATES ARCH: the template of architecture ARCH in the folder TEMPLATES.
@@ -297,10 +297,30 @@ orva_template_ensure() {
     fi
     # Stopping the server writes the registry to disk.
     orva_server_stop "$dir.server.pid"
+    orva_template_strip "$dir" "$log"
     echo "$stamp" >"$dir/.orva-template"
     # shellcheck disable=SC2034  # read by tests/env/start
     ORVA_TEMPLATE_MADE=yes
     orva_log "template ready in $(orva_elapsed "$t0") s"
+}
+
+# orva_template_strip DIR LOG: drops the debugging sections from the copies of Wine's own
+# modules that wineboot put in the template DIR (system32, syswow64, the program folders),
+# nearly two thirds of their bytes. Their code, data and resources stay as they are; only a
+# debugger would miss the sections. Only files marked "Wine builtin DLL" are touched (Wine's
+# own; 16-bit modules, which strip cannot read, stay whole); binutils' strip reads both PE
+# formats.
+orva_template_strip() {
+    local dir=$1 log=$2 file
+    local -a modules=()
+    command -v strip >/dev/null || { orva_log "no strip (binutils): the template keeps Wine's debugging sections"; return 0; }
+    while IFS= read -r -d '' file; do
+        [ "$(dd if="$file" bs=16 skip=4 count=1 2>/dev/null | tr -d '\0')" = "Wine builtin DLL" ] && modules+=("$file")
+    done < <(find "$dir/drive_c" -type f \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \
+        -o -iname '*.ocx' -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.ax' -o -iname '*.ds' \) -print0)
+    [ ${#modules[@]} -gt 0 ] || return 0
+    printf '%s\0' "${modules[@]}" | xargs -0 -n 64 -P "$(nproc 2>/dev/null || echo 2)" strip --strip-debug -p >>"$log" 2>&1 ||
+        orva_log "strip failed on some modules of $dir (see $log); they keep their debugging sections"
 }
 
 # orva_templates_share TEMPLATES LOG: the templates in the folder TEMPLATES keep one copy of
