@@ -261,23 +261,10 @@ unsigned long DisplayFocus()
 
 }  // namespace
 
-namespace {
-
-// The program reads the display's events, and sends what it asked of the display, whenever it
-// waits for messages: once it has answered twice, it has waited in between.
-bool AnsweredTwice(HWND window)
-{
-    for (int i = 0; i < 2; ++i)
-        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr)) return false;
-    return true;
-}
-
-}  // namespace
-
 bool Program::WaitForDisplayFocus(HWND window) const
 {
     const unsigned long own = DisplayWindowOf(window);
-    return own && WaitUntil([own] { return DisplayFocus() == own; }) && AnsweredTwice(window);
+    return own && WaitUntil([own] { return DisplayFocus() == own; }) && WaitUntilHandled(window);
 }
 
 int Program::WaitForFocus(int id, DWORD ms) const
@@ -296,9 +283,9 @@ bool Program::Activate(HWND window) const
     // the request the next time it waits: once it has answered twice, the display has it. If
     // the display's focus is then the window's, the program must also take in the display's
     // word about that before a key comes (see WaitForDisplayFocus); if not, none is coming.
-    if (!AnsweredTwice(window)) return false;
+    if (!WaitUntilHandled(window)) return false;
     const unsigned long own = DisplayWindowOf(window);
-    return own && (DisplayFocus() != own || AnsweredTwice(window)) && GetForegroundWindow() == window;
+    return own && (DisplayFocus() != own || WaitUntilHandled(window)) && GetForegroundWindow() == window;
 }
 
 DWORD WaitForDescendant(const Program& ancestor, const wchar_t* exeName, DWORD ms)

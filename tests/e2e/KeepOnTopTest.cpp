@@ -156,6 +156,15 @@ TEST_F(KeepOnTop, ErrorBoxComesInFrontOfTheOtherInstanceAndTakesTheKeys)
     ASSERT_TRUE(second.Activate(secondDialog));
     ASSERT_TRUE(program_->Activate(dialog_));
     ASSERT_TRUE(WaitUntil([&] { return IsTopMost(secondDialog); })) << "the second is in the topmost band";
+    // Moving into the band restacks the second's dialog on the display, which then tells both
+    // programs what that uncovered and where its focus and pointer are. Wine takes that in
+    // whenever the program next waits for messages: it brings a window the display reports
+    // uncovered to the front of its own order above any topmost window that covers it there
+    // (over the box, if that is shown by then), and sets its modifier keys to the display's,
+    // which never sees the keys the tests send (an Alt let go between Alt and A). Both take it
+    // in before the chord.
+    ASSERT_TRUE(WaitUntilHandled(secondDialog));
+    ASSERT_TRUE(WaitUntilHandled(dialog_));
 
     Press({Alt('A')});
     ASSERT_TRUE(WaitUntil([this] { return !IsWindow(dialog_); })) << "the first's dialog closes";
