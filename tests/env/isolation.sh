@@ -107,8 +107,7 @@ for arch in win32 win64; do
     [ "$arch" = win32 ] || machine=x86_64
     module=$template/drive_c/windows/system32/shell32.dll
     installed=$(find /usr/lib -path "*/wine/$machine-windows/shell32.dll" -print -quit)
-    check "$arch: shell32.dll keeps the mark of Wine's own modules" \
-        [ "$(dd if="$module" bs=16 skip=4 count=1 2>/dev/null | tr -d '\0')" = "Wine builtin DLL" ]
+    check "$arch: shell32.dll keeps the mark of Wine's own modules" orva_is_wine_module "$module"
     check "$arch: shell32.dll has no debugging sections" lacks_debug "$module"
     check "$arch: Wine installed shell32.dll with them" has_debug "$installed"
     for section in .text .rsrc; do

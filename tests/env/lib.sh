@@ -304,18 +304,24 @@ orva_template_ensure() {
     orva_log "template ready in $(orva_elapsed "$t0") s"
 }
 
+# orva_is_wine_module FILE: whether FILE carries the mark Wine puts in its own modules, after
+# the DOS header.
+orva_is_wine_module() {
+    [ "$(dd if="$1" bs=16 skip=4 count=1 2>/dev/null | tr -d '\0')" = "Wine builtin DLL" ]
+}
+
 # orva_template_strip DIR LOG: drops the debugging sections from the copies of Wine's own
 # modules that wineboot put in the template DIR (system32, syswow64, the program folders),
 # nearly two thirds of their bytes. Their code, data and resources stay as they are; only a
 # debugger would miss the sections. Only files marked "Wine builtin DLL" are touched (Wine's
-# own; 16-bit modules, which strip cannot read, stay whole); binutils' strip reads both PE
-# formats.
+# own; its 16-bit placeholders, which strip cannot read, are marked "Wine placeholder" and stay
+# whole); binutils' strip reads both PE formats.
 orva_template_strip() {
     local dir=$1 log=$2 file
     local -a modules=()
     command -v strip >/dev/null || { orva_log "no strip (binutils): the template keeps Wine's debugging sections"; return 0; }
     while IFS= read -r -d '' file; do
-        [ "$(dd if="$file" bs=16 skip=4 count=1 2>/dev/null | tr -d '\0')" = "Wine builtin DLL" ] && modules+=("$file")
+        orva_is_wine_module "$file" && modules+=("$file")
     done < <(find "$dir/drive_c" -type f \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \
         -o -iname '*.ocx' -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.ax' -o -iname '*.ds' \) -print0)
     [ ${#modules[@]} -gt 0 ] || return 0
